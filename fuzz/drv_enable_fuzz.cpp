@@ -25,8 +25,11 @@
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
 // the CPU time of a run of the corpus alone taken off; scripted in each run as the
 // CPU of a -runs=0 run and of a -runs=1,005 run): 59 to 70 at a load of 16 to 19 on
-// 8 processors (four runs), 91 at a load of 11, short of 300; side by side with the
-// build before (which reads the stored settings one look per value), 70 against 68.
+// 8 processors (four runs), 71 to 91 at a load of 7 to 11 (three runs), short of 300;
+// side by side with the build before (which read the stored settings one look per
+// value) no gain shows: 70 against 68 at a load of 16, 76 against 122 and 71 against
+// 79 at a load of 7 to 8 (the two builds' inputs part ways as their coverage
+// differs).
 // An enable that finds the printer builds two settings contexts from the model and
 // the printer's stored settings: the printer-interface library's, for the record
 // the enable fetches through it, and the handle's own. Both are steps the enable

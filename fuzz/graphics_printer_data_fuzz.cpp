@@ -41,13 +41,13 @@
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
 // the CPU time of a run of the corpus alone taken off; scripted in each run as the
 // CPU of a -runs=0 run and of a -runs=1,008 run): 87 to 120 at a load of 17 to 21 on
-// 8 processors (four runs), 165 in one run at a load of 8, short of 300. Two things
+// 8 processors (four runs), 153 and 165 at a load of 8 (two runs), short of 300. Two things
 // were taken off: the document start reads the printer's record and the user INI
 // once for the whole load of the stored settings instead of once per value, and
 // libFuzzer's leak check after each input (12% of the time in a profile of 1,500
 // inputs: an input whose allocations and frees differ ran a second time) runs every
 // kLeakCheckPeriod inputs instead; side by side with the build before at the same
-// moment, 120 against 86 at a load of 17. What is left: the document start's
+// moment, 153 against 117 at a load of 7, 120 against 86 at a load of 17. What is left: the document start's
 // rebuild from about 120 printer-data values (18% of the time), the enable's context
 // 12%, storing and putting back the input's values 14% (each change of a value
 // copies the printer's whole record in the stand-in), libFuzzer's feature

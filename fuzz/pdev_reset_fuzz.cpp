@@ -37,11 +37,11 @@
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
 // the CPU time of a run of the corpus alone taken off; scripted in each run as the
 // CPU of a -runs=0 run and of a -runs=1,009 run): 123 to 150 at a load of 18 to 20
-// on 8 processors (four runs), 317 in one run at a load of 8: 300 only on a lightly
-// loaded machine. The document start's rebuild now reads the printer's record and
-// the user INI once for the whole load of the stored settings instead of once per
-// value: side by side with the build before at the same moment, 150 against 125 at
-// a load of 19. What is left is the two document starts' rebuild of the job's
+// on 8 processors (four runs), 211 and 317 at a load of 7 to 8 (two runs): 300 only
+// on a lightly loaded machine. The document start's rebuild now reads the printer's
+// record and the user INI once for the whole load of the stored settings instead of
+// once per value: side by side with the build before at the same moment, 211
+// against 134 at a load of 7, 150 against 125 at a load of 19. What is left is the two document starts' rebuild of the job's
 // settings from the stored ones, as a start must (38% of the time in a profile of
 // 1,200 inputs, the load of the stored settings 28% of it), the two enables 14%.
 

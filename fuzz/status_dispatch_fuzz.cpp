@@ -36,11 +36,13 @@
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
 // the CPU time of a run of the corpus alone taken off; scripted in each run as the
 // CPU of a -runs=0 run and of a -runs=1,529 run): 239 to 260 at a load of 18 to 20
-// on 8 processors (three runs), 280 at a load of 15, short of 300 on this loaded
-// machine (the build before made 432 in one run at a load of 11). The load of the
-// stored settings each set reads back now looks at the printer's record and the
-// user INI once for the whole walk instead of once per value: side by side with the
-// build before at the same moment, 280 against 226 at a load of 15. The store round
+// on 8 processors (three runs), 280 at a load of 15, 239 and 312 at a load of 7
+// (two runs): short of 300 but on a lightly loaded machine. The load of the stored
+// settings each set reads back now looks at the printer's record and the user INI
+// once for the whole walk instead of once per value; side by side with the build
+// before at the same moment no gain shows through the spread of single runs (280
+// against 226 at a load of 15, 312 against 420 and 239 against 264 at a load of 7:
+// the two builds' inputs part ways as their coverage differs). The store round
 // a set must make is what is left: the saves, the load and the roll-back, with
 // libFuzzer's feature bookkeeping about a fifth.
 

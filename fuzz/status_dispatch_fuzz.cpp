@@ -37,7 +37,7 @@
 // the CPU time of a run of the corpus alone taken off; scripted in each run as the
 // CPU of a -runs=0 run and of a -runs=1,529 run): 239 to 260 at a load of 18 to 20
 // on 8 processors (three runs), 280 at a load of 15, 239 and 312 at a load of 7
-// (two runs): short of 300 but on a lightly loaded machine. The load of the stored
+// (two runs): 300 only in some runs on a lightly loaded machine. The load of the stored
 // settings each set reads back now looks at the printer's record and the user INI
 // once for the whole walk instead of once per value; side by side with the build
 // before at the same moment no gain shows through the spread of single runs (280

@@ -30,8 +30,10 @@
 // the kernel's faults and unmapping 4%.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
-// the CPU time of a run of the corpus alone taken off): 236 at a load of 17 on 8
-// processors, 184 to 257 at a load of 35 (three runs), short of 300. In a profile of
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,506 run): 396 and 407 at a load of 10 on 8
+// processors (two runs); 236 at a load of 17 and 184 to 257 at a load of 35 in an
+// earlier round: 300 on a machine not loaded past about 15. In a profile of
 // 800 inputs the bands' copies into image records are 12% of the time, the page's
 // read back 5%, libFuzzer's feature bookkeeping 11%; the rest is the sanitizer's
 // handling of the large blocks above, which the band of the harness already keeps

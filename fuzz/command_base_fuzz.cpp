@@ -40,15 +40,17 @@
 // leak check: the check runs every kLeakCheckPeriod inputs instead.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
-// the CPU time of a run of the corpus alone taken off, three runs): 126 to 135 at a
-// load of 32 to 34 on 8 processors (176 in one run at a load of 19; 156 between the
-// 1,500th and the 4,500th input of one run at a load of 35), short of 300. The
-// rebuild a base must pay is three tenths of the time in a profile of 1,000 inputs
-// (the stored settings' load 15%: the printer-data reads 7%, the INI reads 4%; the
-// model defaults 8%), libFuzzer's feature bookkeeping 14%, the sanitizer's
-// allocation and fill of fresh blocks about 15%, and the machine's case-blind path
-// lookup, which lists a folder for each file it opens, about 5% (the figures above
-// were inputs a second by the clock at a lower load).
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,505 run): 142 to 229 at a load of 18 to 20
+// on 8 processors (five runs), 388 and 420 at a load of 8 (two runs): 300 only on a
+// lightly loaded machine, and the same build's figure halves between a load of 8
+// and one of 20. The stored settings' load now looks at the printer's record and at
+// the user INI once for the whole walk instead of once per value; run side by side
+// with the build before at the same moment, 388 against 193 at a load of 8, 183
+// against 175 and 229 against 159 at a load of 19 to 20. What is left is the rebuild a base must pay: 45% of the time in a
+// profile of 1,500 inputs (the model's defaults and the stored settings 33%, the
+// first touch of its fresh blocks 17%), the questions 10%, libFuzzer's feature
+// bookkeeping about 15%.
 
 #include <cstddef>
 #include <cstdint>

@@ -20,6 +20,15 @@
 // writes and reads are most of an input's time. The leak check runs every
 // kLeakCheckPeriod inputs rather than after each: after each it took two thirds of
 // the run.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,007 run): 232 and 284 at a load of 10 on 8
+// processors (two runs), short of 300; 410 in one run at a load of 13 with the
+// build before, which read the stored settings one look per value. A reply that is
+// taken must save the device's settings and load the stored ones back, as the
+// driver does; the load now looks at the printer's record and the user INI once for
+// the whole walk instead of once per value.
 
 #include <algorithm>
 #include <cstddef>

@@ -20,8 +20,9 @@
 // sanitizers (140 before).
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
-// the CPU time of a run of the corpus alone taken off): 372 at a load of 32 to 34 on
-// 8 processors.
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=6,033 run): 683 and 847 at a load of 9 to 10 on
+// 8 processors (two runs); 372 at a load of 32 to 34 in an earlier round.
 
 #include <cstddef>
 #include <cstdint>

@@ -23,22 +23,24 @@
 // answer at once.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
-// the CPU time of a run of the corpus alone taken off, three runs): 46 to 72 at a
-// load of 30 to 32 on 8 processors (84 in one run of 600 inputs at a load of 19; 123
-// between the 1,000th and the 3,000th input of one run at a load of 30 to 33, once
-// libFuzzer's list of rare features is short), short of 300. An enable that finds
-// the printer builds two settings contexts from the model and the printer's stored
-// settings: the printer-interface library's, for the record the enable fetches
-// through it, and the handle's own. Both are steps the enable must take, of two
-// modes no one context serves, and the disable flushes every parked context, so the
-// next enable builds both again. In a profile of 600 inputs at a load of 19 the
-// enables are a fifth of the time (the library's pass 10%, the handle's context 8%),
-// libFuzzer's bookkeeping of each input's features 31% (its list of rare features
-// 27%, long while a run is young), the sanitizer's allocation, fill and first touch
-// of fresh blocks about 15%, and the machine's case-blind path lookup, which lists a
-// folder for each file it opens, about 8%. The leak check runs every
-// kLeakCheckPeriod inputs (after each input it was 3% of the time); fewer open
-// handles saved nothing measurable.
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,005 run): 59 to 70 at a load of 16 to 19 on
+// 8 processors (four runs), 71 to 91 at a load of 7 to 11 (three runs), short of 300;
+// side by side with the build before (which read the stored settings one look per
+// value) no gain shows: 70 against 68 at a load of 16, 76 against 122 and 71 against
+// 79 at a load of 7 to 8 (the two builds' inputs part ways as their coverage
+// differs).
+// An enable that finds the printer builds two settings contexts from the model and
+// the printer's stored settings: the printer-interface library's, for the record
+// the enable fetches through it, and the handle's own. Both are steps the enable
+// must take, of two modes no one context serves, and the disable flushes every
+// parked context, so the next enable builds both again. In a profile of 1,000 inputs
+// the enables are half the time: the library's pass 28% and the handle's context
+// 19%, of which the copy and fill of the setting catalogue 14% and the first touch
+// of the contexts' fresh blocks 15%; the load of the stored settings is only 5%.
+// libFuzzer's bookkeeping of each input's features is most of the rest. The leak
+// check runs every kLeakCheckPeriod inputs (after each input it was 3% of the time);
+// fewer open handles saved nothing measurable.
 
 #include <cstddef>
 #include <cstdint>

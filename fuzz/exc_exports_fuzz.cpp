@@ -36,9 +36,10 @@
 // driver's code.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
-// the CPU time of a run of the corpus alone taken off): 242 to 326 in three runs at
-// a load of 30 to 33 on 8 processors, 297 in one run at a load of 21: the goal of
-// 300 only on a less loaded machine. What is left is the sampled heavy roads and
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,516 run): 326 and 387 at a load of 10 on 8
+// processors (two runs); 242 to 326 at a load of 30 to 33 and 297 at a load of 21 in
+// an earlier round: the goal of 300 only on a less loaded machine. What is left is the sampled heavy roads and
 // libFuzzer's bookkeeping above.
 
 #include <algorithm>

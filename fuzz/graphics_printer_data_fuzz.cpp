@@ -38,14 +38,20 @@
 // values at its start) and one page, written back to the printer data it changed:
 // about 60 inputs a second at a load of 17.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
-// a run of the corpus alone taken off): 120 at a load of 18 on 8 processors (1,500
-// inputs), 49 to 73 at a load of 30 to 33 (1,000 inputs, three runs), short of 300.
-// The document start rebuilds the settings from about 120 printer-data values (12%
-// of the time in a profile of 800 inputs), the enable's context 5%, storing and
-// putting back the input's values 3%; libFuzzer's feature bookkeeping 17%, and the
-// sanitizer's allocation and fill of fresh blocks and the machine's case-blind path
-// lookup most of the rest.
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,008 run): 87 to 120 at a load of 17 to 21 on
+// 8 processors (four runs), 153 and 165 at a load of 8 (two runs), short of 300. Two things
+// were taken off: the document start reads the printer's record and the user INI
+// once for the whole load of the stored settings instead of once per value, and
+// libFuzzer's leak check after each input (12% of the time in a profile of 1,500
+// inputs: an input whose allocations and frees differ ran a second time) runs every
+// kLeakCheckPeriod inputs instead; side by side with the build before at the same
+// moment, 153 against 117 at a load of 7, 120 against 86 at a load of 17. What is left: the document start's
+// rebuild from about 120 printer-data values (18% of the time), the enable's context
+// 12%, storing and putting back the input's values 14% (each change of a value
+// copies the printer's whole record in the stand-in), libFuzzer's feature
+// bookkeeping about 13%.
 
 #include <algorithm>
 #include <cstddef>
@@ -198,5 +204,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ParkPrintersContext(printer);
     }
     ResetParkedContexts();
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Each input leaves the spooler's and the profile's kept records changed, and
+    // libFuzzer runs an input whose allocations and frees differ a second time and
+    // scans the heap after it: 12% of the time in a profile of 1,500 inputs.
+    KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }

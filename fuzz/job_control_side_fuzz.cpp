@@ -22,14 +22,15 @@
 // machine stand-in reads the printer's whole record. Leak checks run in a periodic
 // pass rather than after each input.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
-// a run of the corpus alone taken off): 142 at a load of 19 on 8 processors (1,500
-// inputs), 103 to 142 at a load of 34 to 35 (1,000 inputs, three runs), short of
-// 300. In a profile of 600 inputs with whole call stacks the machine's case-blind
-// path lookup (a folder listed for each file opened) is 17% of the time, the printer
-// stand-in's copies of the printer's whole record for each printer-data change 13%,
-// libFuzzer's feature bookkeeping 10%, the store and reload of the job-control items
-// 8%: the stand-ins' costs, not the target's.
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,008 run): 99 to 129 at a load of 21 on 8
+// processors (three runs), 227 and 287 in one run each at a load of 11 to 12, short
+// of 300. In a profile of 1,000 inputs the printer-data changes are 35% of the time
+// (the store of the job-control items 22% of it, the target's own keeping and
+// putting back 16%): the printer stand-in copies the printer's whole record for
+// each change (12%) and appends each value to its file; libFuzzer's feature
+// bookkeeping about 10%. These are the stand-in's write costs, not the target's.
 
 #include <cstddef>
 #include <cstdint>

@@ -39,12 +39,15 @@
 // load of 17.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
-// the CPU time of a run of the corpus alone taken off): 277 at a load of 17 on 8
-// processors, 164 to 207 at a load of 33 to 36 (three runs), short of 300: the
-// document start's rebuild of the job's settings from the stored ones, which no
-// input is let off, is a fifth of the time in a profile of 800 inputs (the
-// printer-data reads 6%, the INI reads 5%), the enable 5%, libFuzzer's feature
-// bookkeeping 8%.
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,515 run): 210 to 243 at a load of 18 to 20
+// on 8 processors (four runs), 585 at a load of 7, 507 in one run of 1,000 inputs at
+// a load of 11: 300 only on a moderately loaded machine. The document start's
+// rebuild of the job's settings from the stored ones, which no input is let off,
+// now reads the printer's record and the user INI once for the whole load instead
+// of once per value (side by side with the build before at the same moment: 585
+// against 270 at a load of 7, 243 against 234 at a load of 18);
+// that rebuild, the enable and libFuzzer's feature bookkeeping are what is left.
 
 #include <cstddef>
 #include <cstdint>

@@ -34,14 +34,16 @@
 // printer's stored ones: about 25 inputs a second on a machine at a load of 20.
 // The hooks themselves are quick.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
-// a run of the corpus alone taken off): 185 at a load of 20 on 8 processors (1,500
-// inputs), 100 to 147 at a load of 30 (1,000 inputs, three runs), short of 300. The
-// two document starts rebuild the job's settings from the stored ones, as a start
-// must (23% of the time in a profile of 800 inputs: the printer-data reads 6%, the
-// INI reads 5%), the enables 6%, libFuzzer's feature bookkeeping 10%; the
-// sanitizer's allocation and fill of the band bitmaps and contexts and the machine's
-// case-blind path lookup most of the rest.
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,009 run): 123 to 150 at a load of 18 to 20
+// on 8 processors (four runs), 211 and 317 at a load of 7 to 8 (two runs): 300 only
+// on a lightly loaded machine. The document start's rebuild now reads the printer's
+// record and the user INI once for the whole load of the stored settings instead of
+// once per value: side by side with the build before at the same moment, 211
+// against 134 at a load of 7, 150 against 125 at a load of 19. What is left is the two document starts' rebuild of the job's
+// settings from the stored ones, as a start must (38% of the time in a profile of
+// 1,200 inputs, the load of the stored settings 28% of it), the two enables 14%.
 
 #include <algorithm>
 #include <cstddef>

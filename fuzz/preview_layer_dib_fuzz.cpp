@@ -13,9 +13,11 @@
 // third of the run: it runs every kLeakCheckPeriod inputs instead.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
-// a run of the corpus alone taken off): 251 at a load of 31 to 33 on 8 processors
-// (3,000 inputs), 460 at a load of 18 (1,500 inputs): short of 300 once the inputs
-// grow. In a profile of 2,000 inputs the drawing stand-in's bitmaps, as large as the
+// a run of the corpus alone taken off; scripted in each run as the CPU of a -runs=0
+// run and of a -runs=1,510 run): 168 and 315 at a load of 10 on 8 processors (two
+// runs of 1,500 inputs); 251 at a load of 31 to 33 (3,000 inputs) and 460 at a load of 18 (1,500 inputs) in an
+// earlier round: short of 300 once the inputs grow, and the same run varies twofold
+// with what else the machine runs. In a profile of 2,000 inputs the drawing stand-in's bitmaps, as large as the
 // input's pictures say, are most of the time: their zeroing and the sanitizer's fill
 // of fresh blocks 16%, the page faults of those blocks 17%; finding the library's
 // blank picture again for each layer 6%, libFuzzer's feature bookkeeping 7%. Every

@@ -34,14 +34,14 @@
 // a stored size of 51,200 points cost it 6 s an input, a length of 392 units 1 s.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
-// the CPU time of a run of the corpus alone taken off): 86 to 141 at a load of 28 on
-// 8 processors (two runs), 113 to 119 at a load of 30 (three runs), short of 300.
-// The three pictures are the drawing stand-in's work: 36% of the time in a profile
-// of 800 inputs (laying the paper's background and its key mask 24%, most of it
-// decoding the preview bitmaps again for each draw, loading them 4%), the
-// sanitizer's allocation and fill of the pictures' bitmaps most of the rest; the
-// bitmap reader now chooses a row's depth once instead of at every pixel, which took
-// about a fifth off that decoding.
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,011 run): 74 at a load of 21, 77 to 124 at a
+// load of 11 to 13 on 8 processors (three runs), short of 300. The three pictures
+// are the drawing stand-in's work: 72% of the time in a profile of 1,200 inputs, of
+// which decoding the preview bitmaps again for each draw (the background and its key
+// mask each decode the same picture) 22%, new bitmaps 14%, the sanitizer's
+// allocation and fill of the pictures' bitmaps most of the rest. Every picture must
+// be drawn as the page composes it, so none of it is the target's to leave out.
 
 #include <cstddef>
 #include <cstdint>

@@ -34,15 +34,17 @@
 // against 42 and 34.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
-// the CPU time of a run of the corpus alone taken off, three runs): 167 to 211 at a
-// load of 32 to 33 on 8 processors (253 in one run at a load of 19; 181 between the
-// 1,500th and the 4,500th input of one run at a load of 35), short of 300. The store
-// round is what an input costs: in a profile of 1,000 inputs the stored settings'
-// load 6%, the roll-back 4%, the saves 4%, the propagation 1%; libFuzzer's feature
-// bookkeeping 18%, the machine's case-blind path lookup about 14% (each INI and
-// printer file opened is found by listing its folder), the sanitizer's allocation
-// and fill of fresh blocks about 12% (the figures above were inputs a second by the
-// clock at a lower load).
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=1,529 run): 239 to 260 at a load of 18 to 20
+// on 8 processors (three runs), 280 at a load of 15, 239 and 312 at a load of 7
+// (two runs): 300 only in some runs on a lightly loaded machine. The load of the stored
+// settings each set reads back now looks at the printer's record and the user INI
+// once for the whole walk instead of once per value; side by side with the build
+// before at the same moment no gain shows through the spread of single runs (280
+// against 226 at a load of 15, 312 against 420 and 239 against 264 at a load of 7:
+// the two builds' inputs part ways as their coverage differs). The store round
+// a set must make is what is left: the saves, the load and the roll-back, with
+// libFuzzer's feature bookkeeping about a fifth.
 
 #include <algorithm>
 #include <cstddef>

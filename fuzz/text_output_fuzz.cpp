@@ -20,8 +20,9 @@
 // About 100 to 125 inputs a second.
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
-// the CPU time of a run of the corpus alone taken off): 446 at a load of 32 to 33 on
-// 8 processors.
+// the CPU time of a run of the corpus alone taken off; scripted in each run as the
+// CPU of a -runs=0 run and of a -runs=6,009 run): 515 and 803 at a load of 9 to 10 on
+// 8 processors (two runs); 446 at a load of 32 to 33 in an earlier round.
 
 #include <cstddef>
 #include <cstdint>

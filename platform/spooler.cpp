@@ -376,6 +376,15 @@ std::map<std::string, Kept<DriverRecord>>& KeptDrivers() {
     return *kept;
 }
 
+// The printer record a QvexPrinterDataReadHold of this thread holds: the path of
+// its file, and the record as the first read under the hold found it (null before).
+struct PrinterDataHold {
+    bool active = false;
+    std::string path;
+    std::shared_ptr<const PrinterRecord> record;
+};
+thread_local PrinterDataHold tDataHold;
+
 template <typename Record>
 void Forget(std::map<std::string, Kept<Record>>& kept, const std::string& path) {
     std::lock_guard<std::mutex> guard(keptLock);
@@ -782,6 +791,8 @@ QvexKeptLockFile& KeptSpoolerLockFile() {
 
 QvexSpoolerLock::QvexSpoolerLock() : QvexHostFileLock(SpoolerLockFile(), &SpoolerThreads(), &KeptSpoolerLockFile()) {
     const QvexPlatformScope platformScope;
+    // A change of this thread lets its held record go: its next read looks again.
+    tDataHold.record.reset();
 }
 
 void QvexSplitStoredLines(std::istream& in, std::vector<std::pair<std::string, std::string>>* lines) {
@@ -1005,11 +1016,16 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
         SetLastError(ERROR_INVALID_HANDLE);
         return ERROR_INVALID_HANDLE;
     }
-    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
+    const std::string& path = PrinterFileNow(object->name);
+    PrinterDataHold& hold = tDataHold;
+    const bool held = hold.active && !path.empty() && path == hold.path;
+    std::shared_ptr<const PrinterRecord> record =
+        held && hold.record != nullptr ? hold.record : LoadShared(KeptPrinters(), path, ParsePrinter);
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return ERROR_INVALID_PRINTER_NAME;
     }
+    if (held) hold.record = record;
     const DataValue* value = FindValue(*record, ViewOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     *needed = DWORD(value->bytes.size());
@@ -1017,6 +1033,24 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
     if (data == nullptr || size < value->bytes.size()) return ERROR_MORE_DATA;
     if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
     return ERROR_SUCCESS;
+}
+
+QvexPrinterDataReadHold::QvexPrinterDataReadHold(HANDLE printer) {
+    const QvexPlatformScope platformScope;
+    if (tDataHold.active) return;
+    auto object = QvexLookupHandleAs<PrinterObject>(printer);
+    if (object == nullptr) return;
+    tDataHold.active = holding_ = true;
+    tDataHold.path = PrinterFileNow(object->name);
+    tDataHold.record.reset();
+}
+
+QvexPrinterDataReadHold::~QvexPrinterDataReadHold() {
+    const QvexPlatformScope platformScope;
+    if (!holding_) return;
+    tDataHold.active = false;
+    tDataHold.path.clear();
+    tDataHold.record.reset();
 }
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {

@@ -187,6 +187,24 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
 // DeletePrinterDataW: removes value `name`; ERROR_FILE_NOT_FOUND when absent.
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name);
 
+// While one is alive on a thread, that thread's GetPrinterDataW calls for the
+// printer of `printer` answer from its record as the first of them found it,
+// instead of looking at the record's file again for each value: a caller that
+// reads many values in a row reads them as of one moment, and a change another
+// process makes meanwhile is seen by the next read after the hold. A change of
+// any stored record by this thread lets the record go, so that the next read looks
+// again. An inner hold while one is alive on the thread holds nothing.
+class QvexPrinterDataReadHold {
+public:
+    explicit QvexPrinterDataReadHold(HANDLE printer);
+    ~QvexPrinterDataReadHold();
+    QvexPrinterDataReadHold(const QvexPrinterDataReadHold&) = delete;
+    QvexPrinterDataReadHold& operator=(const QvexPrinterDataReadHold&) = delete;
+
+private:
+    bool holding_ = false;
+};
+
 // AddPrinterDriverW, levels 2 and 3, local server only: records the driver. Its
 // files are not copied; they must already be in the driver directory's "3"
 // folder (ERROR_FILE_NOT_FOUND otherwise). An installed driver is replaced.

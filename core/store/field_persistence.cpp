@@ -41,6 +41,7 @@
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
 #include "platform/heap.h"
+#include "platform/profile.h"
 #include "platform/spooler.h"
 
 #if defined(__has_feature)
@@ -359,6 +360,11 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     FieldCatalogue* catalogue = ctx->catalogue;
     const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);
+    // The walk reads each stored value of the printer data and the user INI in turn:
+    // each file is looked at once for the whole walk, so the fields are read as of
+    // one moment rather than one look at the file per field.
+    const QvexPrinterDataReadHold printerDataHold(printer);
+    const QvexProfileReadHold iniHold(iniPath);
     const bool iniReadable = IsIniReadAllowed(ctx);
     const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool customMedia = IsCustomMediaSwitchOn(ctx);

@@ -174,6 +174,61 @@ TEST_F(Spooler, DeletionFindsAValueAnotherProcessWroteSinceTheLastLook) {
     ClosePrinter(printer);
 }
 
+// A read hold answers the printer's values as of one look, sees another process's
+// change as soon as it ends, lets the record go at a change of its own thread, and
+// holds nothing for another printer, a bogus handle or inside another hold.
+TEST_F(Spooler, APrinterDataReadHoldAnswersAsOfOneLookAndTheNextReadSeesChanges) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    HANDLE other = InstallPrinter(LineoModel::Lineo630, Brand::Qax, u"Other");
+    ASSERT_NE(printer, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto put = [](HANDLE to, DWORD number) {
+        return SetPrinterDataW(to, u"Number", REG_DWORD, reinterpret_cast<BYTE*>(&number), 4);
+    };
+    auto read = [](HANDLE from) {
+        DWORD number = 0, type = 0, needed = 0;
+        return GetPrinterDataW(from, u"Number", &type, reinterpret_cast<BYTE*>(&number), 4, &needed) ==
+                       ERROR_SUCCESS
+                   ? number
+                   : 0xFFFFFFFF;
+    };
+    auto putElsewhere = [&](HANDLE to, DWORD number) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(put(to, number) == ERROR_SUCCESS ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(status, 0);
+    };
+    ASSERT_EQ(put(printer, 1), ERROR_SUCCESS);
+    ASSERT_EQ(put(other, 10), ERROR_SUCCESS);
+    {
+        const QvexPrinterDataReadHold hold(printer);
+        const QvexPrinterDataReadHold inner(other);  // holds nothing while the outer lives
+        EXPECT_EQ(read(printer), 1u);
+        putElsewhere(printer, 2);
+        putElsewhere(other, 20);
+        EXPECT_EQ(read(printer), 1u);
+        EXPECT_EQ(read(other), 20u);
+        EXPECT_EQ(put(printer, 3), ERROR_SUCCESS);  // a change of this thread lets the record go
+        EXPECT_EQ(read(printer), 3u);
+        putElsewhere(printer, 4);
+        EXPECT_EQ(read(printer), 3u);
+    }
+    EXPECT_EQ(read(printer), 4u);
+    {
+        const QvexPrinterDataReadHold bogus(reinterpret_cast<HANDLE>(0x5a5a));
+        const QvexPrinterDataReadHold after(other);  // the bogus one held nothing
+        EXPECT_EQ(read(other), 20u);
+        putElsewhere(other, 30);
+        EXPECT_EQ(read(other), 20u);
+        EXPECT_EQ(read(printer), 4u);
+    }
+    EXPECT_EQ(read(other), 30u);
+    ClosePrinter(other);
+    ClosePrinter(printer);
+}
+
 TEST_F(Spooler, DeniedWritesLeaveThePrinterDataAsItWas) {
     HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Qax);
     ASSERT_NE(printer, nullptr);

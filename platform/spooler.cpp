@@ -455,6 +455,15 @@ bool LoadKept(std::map<std::string, Kept<Record>>& all, const std::string& path,
     return true;
 }
 
+// The printer a QvexPrinterDataReadHold of this thread holds, and its record as the
+// first read under the hold found it (null before, and after a change).
+struct PrinterDataHold {
+    bool active = false;
+    HANDLE printer = nullptr;
+    std::shared_ptr<const PrinterRecord> record;
+};
+thread_local PrinterDataHold tDataHold;
+
 bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
     return LoadKept(KeptPrinters(), PrinterFile(name), ParsePrinter, record);
 }
@@ -467,6 +476,7 @@ std::string PrinterDataLine(const DataValue& value) {
 }
 
 bool SavePrinter(const PrinterRecord& record) {
+    tDataHold.record.reset();
     std::ostringstream out;
     for (auto& field : kPrinterTexts) out << field.key << '=' << QvexEscapeHostText(record.*field.member, false) << '\n';
     for (auto& field : kPrinterNumbers) out << field.key << '=' << record.*field.member << '\n';
@@ -485,6 +495,7 @@ bool SavePrinter(const PrinterRecord& record) {
 // of whose file would be stale is written whole instead. A failed append leaves the
 // file as it was. The caller holds the change lock.
 bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t stale) {
+    tDataHold.record.reset();
     std::string path = PrinterFile(record.name);
     if (path.empty()) return false;
     record.fileBytes += line.size();
@@ -822,6 +833,7 @@ BOOL ClosePrinter(HANDLE printer) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (tDataHold.printer == printer) tDataHold.record.reset();
     // A job left open on the handle goes with it, never ended.
     const bool whole = QvexCloseJobOf(printer);
     if (!CloseHandle(printer)) return FALSE;
@@ -991,7 +1003,10 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
         SetLastError(ERROR_INVALID_HANDLE);
         return ERROR_INVALID_HANDLE;
     }
-    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
+    const bool held = tDataHold.active && tDataHold.printer == printer;
+    std::shared_ptr<const PrinterRecord> record = held ? tDataHold.record : nullptr;
+    if (record == nullptr) record = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
+    if (held) tDataHold.record = record;
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return ERROR_INVALID_PRINTER_NAME;
@@ -1003,6 +1018,20 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
     if (data == nullptr || size < value->bytes.size()) return ERROR_MORE_DATA;
     if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
     return ERROR_SUCCESS;
+}
+
+QvexPrinterDataReadHold::QvexPrinterDataReadHold(HANDLE printer) {
+    const QvexPlatformScope platformScope;
+    if (tDataHold.active || printer == nullptr) return;
+    tDataHold.active = holding_ = true;
+    tDataHold.printer = printer;
+    tDataHold.record.reset();
+}
+
+QvexPrinterDataReadHold::~QvexPrinterDataReadHold() {
+    const QvexPlatformScope platformScope;
+    if (!holding_) return;
+    tDataHold = PrinterDataHold{};
 }
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
@@ -1220,6 +1249,7 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
 
 BOOL DeletePrinter(HANDLE printer) {
     const QvexPlatformScope platformScope;
+    tDataHold.record.reset();
     ChangeLock lock;
     if (!lock.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);

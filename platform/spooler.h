@@ -182,6 +182,23 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level
 // ERROR_MORE_DATA with the size in *needed when `size` is too small,
 // ERROR_FILE_NOT_FOUND when absent.
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DWORD size, DWORD* needed);
+// While one is alive on a thread, that thread's GetPrinterDataW reads through
+// `printer` answer from the printer's record as one look found it at the first of
+// them, instead of looking at the record's file again for each value: a caller that
+// reads many values in a row reads them as of one moment, and a change another
+// process makes meanwhile is seen by the next read after the hold. A change of any
+// printer's record this thread makes lets the record go, so that the next read
+// looks again. An inner hold while one is alive on the thread holds nothing.
+class QvexPrinterDataReadHold {
+public:
+    explicit QvexPrinterDataReadHold(HANDLE printer);
+    ~QvexPrinterDataReadHold();
+    QvexPrinterDataReadHold(const QvexPrinterDataReadHold&) = delete;
+    QvexPrinterDataReadHold& operator=(const QvexPrinterDataReadHold&) = delete;
+
+private:
+    bool holding_ = false;
+};
 // SetPrinterDataW: stores value `name`; ERROR_ACCESS_DENIED when writes are denied.
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size);
 // DeletePrinterDataW: removes value `name`; ERROR_FILE_NOT_FOUND when absent.

@@ -7,6 +7,7 @@
 #include "core/store/field_persistence.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/model/bypass_tray_values.h"
 
@@ -41,6 +42,7 @@
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
 #include "platform/heap.h"
+#include "platform/profile.h"
 #include "platform/spooler.h"
 
 #if defined(__has_feature)
@@ -367,6 +369,14 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     // The public settings are the caller's, never stored; the record's fixed fields
     // are the driver's own.
     CatalogueRowWalk walk = WalkCatalogueRows(kIds_DriverIndexed.first, rows, kIds_RecordFixed);
+    // The rows read their INI keys and printer-data values from one look at the file
+    // and at the printer's record, as one read of each whole would, instead of
+    // looking again for every value; a change another process makes meanwhile is
+    // seen by the next load. Nothing in the walk writes either.
+    std::optional<QvexProfileReadHold> iniHold;
+    if (iniReadable) iniHold.emplace(iniPath);
+    std::optional<QvexPrinterDataReadHold> dataHold;
+    if ((mode & kLoadFromServer) == 0) dataHold.emplace(printer);
     for (int row; (row = NextCatalogueRow(&walk)) >= 0;) {
         FieldDescriptor* field = &catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
@@ -384,6 +394,8 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
 
         LoadStoredRow(&load, field, id, fieldArea);
     }
+    dataHold.reset();
+    iniHold.reset();
 
     if (load.actionCarrier != nullptr) LoadActionWord(printer, ctx, load.actionCarrier, iniPath);
     AreaFieldsEvent loaded{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), mode};

@@ -174,6 +174,51 @@ TEST_F(Spooler, DeletionFindsAValueAnotherProcessWroteSinceTheLastLook) {
     ClosePrinter(printer);
 }
 
+// A read hold answers the printer's values as of one look, sees another process's
+// change as soon as it ends, lets the record go at a change of its own thread, and
+// holds nothing for another handle or inside another hold.
+TEST_F(Spooler, APrinterDataReadHoldAnswersAsOfOneLookAndTheNextReadSeesChanges) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    HANDLE other = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &other, &all));
+    auto put = [](HANDLE handle, DWORD value) {
+        return SetPrinterDataW(handle, u"Held", REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+    };
+    auto get = [](HANDLE handle) {
+        DWORD type = 0, needed = 0, value = 0;
+        const DWORD answer = GetPrinterDataW(handle, u"Held", &type, reinterpret_cast<BYTE*>(&value), 4, &needed);
+        return answer == ERROR_SUCCESS ? value : DWORD(-1);
+    };
+    auto putElsewhere = [&](DWORD value) {  // another process's change
+        pid_t child = fork();
+        if (child == 0) _exit(put(other, value) == ERROR_SUCCESS ? 0 : 1);
+        int status = -1;
+        return child > 0 && waitpid(child, &status, 0) == child && status == 0;
+    };
+    ASSERT_EQ(put(printer, 1), ERROR_SUCCESS);
+    {
+        const QvexPrinterDataReadHold hold(printer);
+        const QvexPrinterDataReadHold inner(other);  // holds nothing while the outer lives
+        EXPECT_EQ(get(printer), 1u);
+        ASSERT_TRUE(putElsewhere(2));
+        EXPECT_EQ(get(printer), 1u);
+        EXPECT_EQ(get(other), 2u);
+        ASSERT_EQ(put(other, 3), ERROR_SUCCESS);  // a change of this thread lets the record go
+        EXPECT_EQ(get(printer), 3u);
+        ASSERT_TRUE(putElsewhere(4));
+        EXPECT_EQ(get(printer), 3u);
+        ASSERT_EQ(DeletePrinterDataW(printer, u"Held"), ERROR_SUCCESS);
+        EXPECT_EQ(get(printer), DWORD(-1));
+        ASSERT_TRUE(putElsewhere(5));
+        EXPECT_EQ(get(printer), DWORD(-1));
+    }
+    EXPECT_EQ(get(printer), 5u);
+    ClosePrinter(other);
+    ClosePrinter(printer);
+}
+
 TEST_F(Spooler, DeniedWritesLeaveThePrinterDataAsItWas) {
     HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Qax);
     ASSERT_NE(printer, nullptr);

@@ -31,6 +31,10 @@
 // The inputs leave the context caches changed, and libFuzzer's leak check after
 // every such input took most of the run: it runs every kLeakCheckPeriod inputs
 // instead.
+//
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=0 and -runs=5012, the difference of their user and system CPU time
+// over the 5,000 inputs after the corpus): 373 at a load of 17 on 8 processors.
 
 #include <algorithm>
 #include <cstddef>

@@ -12,8 +12,11 @@
 // job-control interface bound through the driver's files (about a seventh). The
 // record is as long as its size words claim (up to 128 KB, zero-filled) in a buffer
 // kept for the run, the bytes past it poisoned, instead of a fresh block per input
-// (about a tenth of the time). About 170 inputs a second of a core under the
-// sanitizers with a campaign's corpus (145 before).
+// (about a tenth of the time).
+//
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=0 and -runs=5005, the difference of their user and system CPU time
+// over the 5,000 inputs after the corpus): 677 at a load of 16 on 8 processors.
 
 #include <algorithm>
 #include <cstddef>

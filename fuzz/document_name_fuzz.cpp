@@ -9,17 +9,23 @@
 // Input: the first byte chooses the code page (even: 1252, odd: 932); the rest are
 // the name's UTF-16 units, little-endian, of any length (an odd last byte is dropped).
 //
-// Speed (a profile under the sanitizers, a one-minute run from the committed
-// corpus): each input starts a document, and the job's start rebuilds the job's
-// settings from the printer's stored ones, as every document must: about half the
-// run. The load of the stored settings is 37%, each printer-data value (10%) and
-// user INI key (14%) read on its own and each read looking at its file again; the
-// chapter walk's questions to the feature modules are 6%. The merge of the job's
-// record is 11%. The first page (mostly the expansion of the job's commands) is a
-// tenth, enabling the device context 5%, reading the stream back for the checks 11%.
-// Over the run, the comparison-tracing hooks are a quarter, the sanitizer's
-// allocator and runtime 13%, the kernel a tenth (the status checks of the stored
-// files 8%) and libFuzzer's own bookkeeping 8%.
+// Speed (a profile under the sanitizers of 3,000 inputs from the committed corpus):
+// each input starts a document, and the job's start rebuilds the job's settings from
+// the printer's stored ones, as every document must: about a fifth of the run. The
+// load of the stored settings is 13% (it was 37% while each printer-data value and
+// user INI key was read on its own, each read looking at its file again; the load
+// now reads both from one look at each file). The enable of the device context is
+// 7%, the first page (mostly the expansion of the job's commands) 5%, reading the
+// stream back for the checks 5%, the set-up 7%. The sanitizer's allocation and fill
+// of fresh blocks and their first touch are about a third, libFuzzer's feature
+// bookkeeping 12% and the comparison tracing 7%.
+//
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=0 and -runs=3008, the difference of their user and system CPU time
+// over the 3,000 inputs after the corpus): 195 at a load of 16 on 8 processors, 154
+// and 155 at a load of 19 to 21, against 138 and 140 for the code before the
+// stored-settings load read from one look, run beside it at the same moments. Short
+// of 300 on a loaded machine.
 
 #include <cstddef>
 #include <cstdint>

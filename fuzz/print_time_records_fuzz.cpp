@@ -15,8 +15,11 @@
 // (about a sixth); libFuzzer's own bookkeeping of the many features an input
 // reaches takes about a tenth, loading the message texts' library under 2%. The
 // record and the output are kept for the run, the bytes past them poisoned, instead
-// of fresh zeroed blocks per input (about a tenth of the time). About 190 inputs a
-// second of a core under the sanitizers (170 before).
+// of fresh zeroed blocks per input (about a tenth of the time).
+//
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=0 and -runs=5030, the difference of their user and system CPU time
+// over the 5,000 inputs after the corpus): 698 at a load of 16 on 8 processors.
 
 #include <algorithm>
 #include <cstddef>

@@ -16,14 +16,21 @@
 // read once; each input then looks at every folder's change times and reads again
 // only a folder that changed, keeping the others' listings where they are.
 //
-// Speed (a profile under the sanitizers, leaving out the run's setup): the copy of
-// the server's files is a third of the time, 18% of it securing the shared data
-// folder again (its owner and list, as every synchronisation does), the import a
-// quarter; the files the service stand-in writes for the fetches 6%; the look over
-// the drive 1% (it was 30% while each folder's listing was copied per input). The
-// sanitizer's allocator is two fifths of all, libFuzzer's own bookkeeping and the
-// kernel a quarter. libFuzzer's leak check after every input that left the caches
-// changed is run every kLeakCheckPeriod inputs instead.
+// Speed (a profile under the sanitizers of 3,000 inputs from the committed corpus):
+// the target's calls are a third of the run: the import 12%, the copy of the
+// server's files 10% (securing the shared data folder again, its owner and list, as
+// every synchronisation does, 4.5%), the files the service stand-in writes for the
+// fetches 2%; the look over the drive is about 1% (it was 30% while each folder's
+// listing was copied per input). libFuzzer's feature bookkeeping is a quarter (the
+// feature frequencies alone 10%), and the kernel a third: the file status looks and
+// opens of the INI reads and the first touch of the sanitizer's fresh blocks.
+// libFuzzer's leak check after every input that left the caches changed is run every
+// kLeakCheckPeriod inputs instead.
+//
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=0 and -runs=3010, the difference of their user and system CPU time
+// over the 3,000 inputs after the corpus): 191 to 258 at a load of 16 to 18 on 8
+// processors (three runs), short of 300 on a loaded machine.
 
 #include <sys/stat.h>
 

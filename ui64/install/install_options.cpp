@@ -5,6 +5,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/paper_fields.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
@@ -127,6 +128,11 @@ int ApplyInstallOptions(const WCHAR* sectionName, SettingsContext* ctx) {
     SetFieldValue(ctx, kId_dmPaperSize, w->defaultPaper);
     SetFieldValue(ctx, kId_qdmPfectBindFinSize, w->defaultPaper);
     SetFieldValue(ctx, kId_qdmBodyPrint, w->defaultPaper);
+    // The record's length and width, the paper's dots and the output paper's sizes
+    // follow the paper now chosen: a default record that named Letter and kept A4's
+    // sizes would change under the first setting that re-derives them.
+    ApplySourcePaper(ctx, w->defaultPaper);
+    ApplyOutputPaper(ctx, static_cast<WORD>(GetFieldValue(ctx, kId_qdmOutPaperSize)));
     return 1;
 }
 

@@ -225,6 +225,8 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     ExcHandleValue handle = Open();
     ASSERT_NE(handle, nullptr);
     SettingsContext* ctx = FindExcHandle(handle)->ctx;
+    // The stamps setup stored are deleted first: the list holds only those saved here.
+    SetStampCount(ctx, 0);
     int needed = -1;
     EXPECT_EQ(ExcGetWaterMarkList(handle, 0, 0, nullptr, &needed), 0);
     EXPECT_EQ(needed, 0);

@@ -87,6 +87,9 @@ TEST_F(InstallOptions, WaitingOptionsAreTakenOverOnce) {
     EXPECT_EQ(Value(kId_qdmPfectBindFinSize), 1u);
     EXPECT_EQ(Value(kId_qdmDspUnit), 1u);
     EXPECT_EQ(Value(kId_qdmLocaleID), 0u) << "the zone follows the user's country, 49";
+    // The record's length and width (0.1 mm) follow the paper it now names.
+    EXPECT_EQ(Value(kId_dmPaperLength), 2794u);
+    EXPECT_EQ(Value(kId_dmPaperWidth), 2159u);
     EXPECT_EQ(Value(kId_qdmLogCodeUse), 1u);
     WCHAR code[16] = {};
     GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_qdmLogCode), code);
@@ -100,6 +103,8 @@ TEST_F(InstallOptions, WaitingOptionsAreTakenOverOnce) {
     EXPECT_EQ(Option(u"DefUnit"), u"0");
     EXPECT_EQ(Value(kId_dmPaperSize), 9u);
     EXPECT_EQ(Value(kId_qdmDspUnit), 0u);
+    EXPECT_EQ(Value(kId_dmPaperLength), 2970u);
+    EXPECT_EQ(Value(kId_dmPaperWidth), 2100u);
 }
 
 TEST_F(InstallOptions, LocaleDefaultsFollowTheCountryZone) {

@@ -28,6 +28,14 @@
 // tracing 38% (most of it in those two, whose rows and fields the input shapes), the
 // sanitizer's runtime 17% (its quarantine under 2%), the memory calls a tenth and
 // the kernel's faults and unmapping 4%.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
+// the CPU time of a run of the corpus alone taken off): 236 at a load of 17 on 8
+// processors, 184 to 257 at a load of 35 (three runs), short of 300. In a profile of
+// 800 inputs the bands' copies into image records are 12% of the time, the page's
+// read back 5%, libFuzzer's feature bookkeeping 11%; the rest is the sanitizer's
+// handling of the large blocks above, which the band of the harness already keeps
+// small.
 
 #include <algorithm>
 #include <cstddef>

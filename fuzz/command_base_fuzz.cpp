@@ -39,10 +39,16 @@
 // inputs leave the caches changed, and libFuzzer ran each such input again for its
 // leak check: the check runs every kLeakCheckPeriod inputs instead.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
-// set-up's CPU time taken off): 126 at a load of 18 on 8 processors, short of 300:
-// the rebuild a base must pay is four fifths of an input (the figures above were
-// inputs a second by the clock at a lower load).
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
+// the CPU time of a run of the corpus alone taken off, three runs): 126 to 135 at a
+// load of 32 to 34 on 8 processors (176 in one run at a load of 19; 156 between the
+// 1,500th and the 4,500th input of one run at a load of 35), short of 300. The
+// rebuild a base must pay is three tenths of the time in a profile of 1,000 inputs
+// (the stored settings' load 15%: the printer-data reads 7%, the INI reads 4%; the
+// model defaults 8%), libFuzzer's feature bookkeeping 14%, the sanitizer's
+// allocation and fill of fresh blocks about 15%, and the machine's case-blind path
+// lookup, which lists a folder for each file it opens, about 5% (the figures above
+// were inputs a second by the clock at a lower load).
 
 #include <cstddef>
 #include <cstdint>
@@ -120,5 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    ExcFuzzPrinterName();
     return 0;
 }

@@ -113,6 +113,7 @@ Run* TheRun() {
 // kLeakCheckPeriod inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

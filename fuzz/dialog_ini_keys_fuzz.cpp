@@ -33,16 +33,23 @@
 // dialog's and the job-type dialog's keys, which only their dialog's window reads,
 // and the refresh of the default presets, which shows a dialog.
 //
-// Speed: an input writes up to four small files and reads about twenty keys.
+// Speed: an input writes up to four small files and reads about sixty keys, forty
+// of them the user sizes' table, which reads them as of one look at the package INI
+// (a read hold) rather than one look per key. The files are written through one
+// descriptor each, with no stream buffer made and freed per write.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,000 and 2,000 inputs,
-// the set-up's CPU time taken off): 148 to 166 at a load of 17 to 19 on 8
-// processors, short of 300. Only the files whose text an input changes are written,
-// and the leak check runs every kLeakCheckPeriod inputs (after each input it was 7%
-// of the time). What is left is the readers' own: each key read opens and parses its
-// file again (the user sizes' table alone is an eighth of an input), with the
-// sanitizer's fill of each read's blocks (a sixth) and the folder listings that find
-// each file's name in its letter case (a fifteenth).
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=1000 and -runs=5000, the difference of their user and system CPU time
+// over the 4,000 inputs between, so the set-up and the corpus are taken off): 272 at
+// a load of 17 on 8 processors with the writes alone changed, 182 to 187 at a load of
+// 30 to 33 with the hold too (the rate falls as the load rises: 232 at 20 before any
+// change, 143 at 30), short of 300 under load. What is left is the readers' own, each
+// sound as it stands: every other key read looks at its file's status and, the file
+// having been written within the clock's present tick, at its bytes, under the
+// file's read lock (a fifth); the user INI's path reads the shared data folder from
+// the registry for each list key (a sixth); the message texts of the size names (a
+// twelfth); and the sanitizer's allocator with its fill of every block (a third of
+// all).
 
 #include <cstddef>
 #include <cstdint>
@@ -166,11 +173,9 @@ Run* TheRun() {
     return run;
 }
 
-// A text the reader filled: it must end inside its buffer.
+// A text the reader filled must end inside its room.
 void CheckEnds(const WCHAR* text, size_t units, const char* what) {
-    for (size_t i = 0; i < units; ++i)
-        if (text[i] == 0) return;
-    Fail(what);
+    if (!TextEndsInside(text, units)) Fail(what);
 }
 
 }  // namespace
@@ -244,7 +249,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The machine and the printer are made before the first input, so that their
+// set-up counts against no input's time limit.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    TheRun();
     return 0;
 }

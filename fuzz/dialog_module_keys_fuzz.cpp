@@ -18,8 +18,9 @@
 // of 38 edges) and VersionDialog (7 of 21: the stand-in shown and put back, none
 // given); of ui64/modules/presets_module.cpp PresetsDialogHook (3 of 44),
 // HandlePresetChoicePage (2 of 14) and FillPresetChoice (6 of 24: the names listed,
-// a name missing). Not reached: a settings file loaded as a preset
-// (TakeInPresetFile), whose Load button opens no file dialog on this model.
+// a name missing). Not reached here: a settings file loaded as a preset, whose Load
+// button opens no file dialog on any shipped model; the preset_file target feeds the
+// take-in (TakeInPresetFile) itself.
 //
 // Speed: the dialogs are opened once for the run; an input writes an INI file only
 // when it gives it a key or lines: 600 to 970 inputs a second per CPU second

@@ -8,12 +8,19 @@
 // Input: up to eight calls, each an opcode byte and what it reads (see
 // drawing_calls.cpp); missing bytes read as zero.
 //
-// Speed: a blit's image record is as large as its part on the page (up to 1.4 MB
+// Speed: a blit's image record is as large as its part on the page (up to 360 KB
 // here), and the engine stand-in draws work bitmaps pixel by pixel; the records
-// are then read back whole. The stream recorder is kept for the run and its pieces
-// are joined by memcpy (a range insert moves one byte at a time under the address
-// sanitizer): some sixty to a hundred inputs a second of a core under the
-// sanitizers.
+// are then walked and checked again. The stream recorder is kept for the run and
+// its pieces are joined by memcpy (a range insert moves one byte at a time under
+// the address sanitizer). Writing the image records' rows and joining them again
+// from their blocks were each a fifth of the time on a page of 600 x 800, and a
+// copy of each record's bytes for a full read a tenth.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
+// a run of the corpus alone taken off): 749 at a load of 35 on 8 processors (3,000
+// inputs), 411 to 783 at a load of 24 (1,500 inputs, three runs); 218 to 263 before
+// at a load of 26 to 27 (1,500 inputs, three runs), with the page of 600 x 800 and
+// the full read.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +42,10 @@ namespace {
 
 constexpr int kMostCalls = 8;
 // A small page: a blit converts through work bitmaps as large as its part on the
-// page, drawn pixel by pixel by the engine stand-in.
-constexpr LONG kPageWidth = 600, kPageLength = 800;
+// page, drawn pixel by pixel by the engine stand-in, and its image record is as
+// large, written row by row and joined again from its blocks by the reader. The
+// coordinates reach far past any page, so the clipping at its edges is the same.
+constexpr LONG kPageWidth = 300, kPageLength = 400;
 
 }  // namespace
 
@@ -71,8 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (WritePageEndRecord(channel) == nullptr || !FlushChannel(channel) || !WritePageEndBlock(channel, nullptr))
         std::abort();
+    // Read for the summary: every block and record is walked and checked as in a
+    // full read (job_stream holds the two reads to the same answer), without a copy
+    // of each image record's bytes that nothing here looks at.
     JobStream stream;
-    if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream)) std::abort();
+    if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream, JobStreamDetail::Summary)) std::abort();
     EngUnlockSurface(target);
     EngDeleteSurface(device);
     QvexResetEngine();

@@ -18,6 +18,10 @@
 // tenth, and the sanitizer's filling of fresh blocks most of the rest. The input and
 // output buffers are kept for the run. About 250 inputs a second of a core under the
 // sanitizers (140 before).
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 372 at a load of 32 to 34 on
+// 8 processors.
 
 #include <cstddef>
 #include <cstdint>

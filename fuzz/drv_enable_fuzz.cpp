@@ -22,15 +22,23 @@
 // Speed: an enable that finds the printer builds a settings context; the others
 // answer at once.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,000 inputs, the
-// set-up's CPU time taken off): 65 to 66 at a load of 17 to 18 on 8 processors,
-// short of 300. In a profile of such a run an enable that finds the printer is
-// about half of an input (it builds the settings twice: the handle's context and
-// the document settings applied without a dialog), libFuzzer's bookkeeping of the
-// features those builds touch a fifth, and the sanitizer's fill and first touch of
-// fresh blocks and the folder listings that find each file's name in its letter case
-// most of the rest. The leak check runs every kLeakCheckPeriod inputs (after each
-// input it was 3% of the time); fewer open handles saved nothing measurable.
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
+// the CPU time of a run of the corpus alone taken off, three runs): 46 to 72 at a
+// load of 30 to 32 on 8 processors (84 in one run of 600 inputs at a load of 19; 123
+// between the 1,000th and the 3,000th input of one run at a load of 30 to 33, once
+// libFuzzer's list of rare features is short), short of 300. An enable that finds
+// the printer builds two settings contexts from the model and the printer's stored
+// settings: the printer-interface library's, for the record the enable fetches
+// through it, and the handle's own. Both are steps the enable must take, of two
+// modes no one context serves, and the disable flushes every parked context, so the
+// next enable builds both again. In a profile of 600 inputs at a load of 19 the
+// enables are a fifth of the time (the library's pass 10%, the handle's context 8%),
+// libFuzzer's bookkeeping of each input's features 31% (its list of rare features
+// 27%, long while a run is young), the sanitizer's allocation, fill and first touch
+// of fresh blocks about 15%, and the machine's case-blind path lookup, which lists a
+// folder for each file it opens, about 8%. The leak check runs every
+// kLeakCheckPeriod inputs (after each input it was 3% of the time); fewer open
+// handles saved nothing measurable.
 
 #include <cstddef>
 #include <cstdint>
@@ -139,5 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    Ready();
     return 0;
 }

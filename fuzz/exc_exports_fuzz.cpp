@@ -34,6 +34,12 @@
 // all-capabilities record 10%), the status sets 6%, the text answers 5%, putting the
 // settings back 1.5%. The coverage's comparison tracing is 17% spread over the
 // driver's code.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
+// the CPU time of a run of the corpus alone taken off): 242 to 326 in three runs at
+// a load of 30 to 33 on 8 processors, 297 in one run at a load of 21: the goal of
+// 300 only on a less loaded machine. What is left is the sampled heavy roads and
+// libFuzzer's bookkeeping above.
 
 #include <algorithm>
 #include <cstddef>
@@ -243,6 +249,7 @@ void Call(Run& run, FuzzReader& in) {
 // inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

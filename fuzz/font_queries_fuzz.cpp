@@ -25,6 +25,10 @@
 //
 // Speed: an input is four calls that read nothing beyond their arguments, on a
 // device record made once per run: about 21,000 inputs a second at a load of 28.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 20,000 inputs,
+// the CPU time of a run of the corpus alone taken off, two runs): 16,658 and 19,221
+// at a load of 35 on 8 processors.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,11 @@
 
 #include "fuzz/fuzz_machine.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +40,26 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace {
+
+// Writes `size` bytes over host file `path` (made when missing) through one
+// descriptor: a file stream would make, fill and free a buffer of its own per write.
+bool WriteWhole(const std::string& path, const void* data, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += size_t(put);
+    }
+    return close(fd) == 0 && done == size;
+}
+
+}  // namespace
+
 bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     // The folder lives as long as the run and is removed when it ends.
     static const struct RunRoot {
@@ -57,11 +80,12 @@ bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     } root;
     std::string host;
     if (root.path.empty() || !QvexMapPath(windowsPath, &host)) return false;
+    // The folders are made only when the file cannot be: most inputs write a file
+    // that is already there.
+    if (WriteWhole(host, data, size)) return true;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+    return WriteWhole(host, data, size);
 }
 
 HANDLE OpenLineoFuzzPrinter() {
@@ -178,6 +202,19 @@ void PeriodicLeakCheck() {
 #endif
 }
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+void SetUpBeforeFirstInput() {
+    static const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(&none, 0);
+}
+
+// Weak, so that a target's own LLVMFuzzerInitialize takes its place.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    SetUpBeforeFirstInput();
+    return 0;
+}
+
 namespace {
 
 uint32_t InputHash(const uint8_t* data, size_t size) {
@@ -245,5 +282,11 @@ void InsertIniLines(std::string* text, const std::string& section, const std::st
 }
 
 void WriteHostFileText(const std::string& hostPath, const std::string& text) {
-    std::ofstream(hostPath, std::ios::binary | std::ios::trunc) << text;
+    WriteWhole(hostPath, text.data(), text.size());
+}
+
+bool TextEndsInside(const WCHAR* text, size_t units) {
+    for (size_t i = 0; i < units; ++i)
+        if (text[i] == 0) return true;
+    return false;
 }

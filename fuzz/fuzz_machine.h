@@ -79,6 +79,15 @@ void KeepLeakChecksPeriodic(int* argc, char*** argv);
 constexpr int kLeakCheckPeriod = 2000;
 void PeriodicLeakCheck();
 
+// Runs the target once on an empty input before libFuzzer times any input, so that
+// what a target makes on its first call and keeps for the run (the machine root, the
+// printer's install, its contexts) counts against no input's time limit: that set-up
+// takes seconds of a processor under the sanitizers, and on a loaded machine at a low
+// priority it ran past the limit and stopped the run on its first (empty) input as a
+// hang. A target with no LLVMFuzzerInitialize of its own gets one that calls this; a
+// target with its own calls this (or its own set-up) there.
+void SetUpBeforeFirstInput();
+
 // For a target with a road that costs tens of times its others (a printer's setup, a
 // context built from the stored settings): whether this input takes it. An input
 // takes it when a hash of its bytes falls in one `share`-th of the hashes, so that
@@ -89,3 +98,6 @@ void PeriodicLeakCheck();
 // in the test run's replay alike, since that is what it was kept for. A run with
 // QVEX_FUZZ_EVERY_ROAD set takes every road for every input.
 bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share);
+
+// Whether a text a reader filled ends (has its terminating zero) within its `units`.
+bool TextEndsInside(const WCHAR* text, size_t units);

@@ -37,6 +37,15 @@
 // Speed: an input is a document (its settings rebuilt from about 120 printer-data
 // values at its start) and one page, written back to the printer data it changed:
 // about 60 inputs a second at a load of 17.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
+// a run of the corpus alone taken off): 120 at a load of 18 on 8 processors (1,500
+// inputs), 49 to 73 at a load of 30 to 33 (1,000 inputs, three runs), short of 300.
+// The document start rebuilds the settings from about 120 printer-data values (12%
+// of the time in a profile of 800 inputs), the enable's context 5%, storing and
+// putting back the input's values 3%; libFuzzer's feature bookkeeping 17%, and the
+// sanitizer's allocation and fill of fresh blocks and the machine's case-blind path
+// lookup most of the rest.
 
 #include <algorithm>
 #include <cstddef>

@@ -21,6 +21,15 @@
 // back only for the names an input writes, since every printer-data call of the
 // machine stand-in reads the printer's whole record. Leak checks run in a periodic
 // pass rather than after each input.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
+// a run of the corpus alone taken off): 142 at a load of 19 on 8 processors (1,500
+// inputs), 103 to 142 at a load of 34 to 35 (1,000 inputs, three runs), short of
+// 300. In a profile of 600 inputs with whole call stacks the machine's case-blind
+// path lookup (a folder listed for each file opened) is 17% of the time, the printer
+// stand-in's copies of the printer's whole record for each printer-data change 13%,
+// libFuzzer's feature bookkeeping 10%, the store and reload of the job-control items
+// 8%: the stand-ins' costs, not the target's.
 
 #include <cstddef>
 #include <cstdint>
@@ -166,5 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }

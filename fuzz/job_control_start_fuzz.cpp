@@ -4,6 +4,10 @@
 // job values into a settings context of the Lineo 520. The double writes only within
 // the buffers it is given, as the library's contract says; every run must read and
 // write nothing outside a buffer and leave every stored text terminated in its field.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off, two runs): 1,037 and 1,062 at
+// a load of 33 to 35 on 8 processors.
 
 #include <cstddef>
 #include <cstdint>

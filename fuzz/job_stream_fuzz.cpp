@@ -3,6 +3,10 @@
 // first fault with an offset inside the input, without reading outside it; the read
 // for the summary only (what the host program's --read-stream does) must print what
 // the full read prints.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 1,668 at a load of 23 on 8
+// processors.
 
 #include <cstddef>
 #include <cstdint>

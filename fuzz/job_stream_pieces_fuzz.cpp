@@ -7,6 +7,10 @@
 // offsets. A reader told of fewer bytes than it is fed refuses the surplus.
 //
 // Speed: two reads of the input per split, each linear in its size.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 732 at a load of 22 to 23 on
+// 8 processors.
 
 #include <algorithm>
 #include <cstddef>

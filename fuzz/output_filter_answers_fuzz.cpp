@@ -37,6 +37,14 @@
 // Speed: an input is a device context, a document of up to three empty pages and
 // the filter's calls, none of which touches a file: about 250 inputs a second at a
 // load of 17.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
+// the CPU time of a run of the corpus alone taken off): 277 at a load of 17 on 8
+// processors, 164 to 207 at a load of 33 to 36 (three runs), short of 300: the
+// document start's rebuild of the job's settings from the stored ones, which no
+// input is let off, is a fifth of the time in a profile of 800 inputs (the
+// printer-data reads 6%, the INI reads 5%), the enable 5%, libFuzzer's feature
+// bookkeeping 8%.
 
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,10 @@
 // listed) is two thirds of an input's time and the surface a quarter. Under them
 // an input allocates about 300 KB, mostly the band bitmap, and zeroing and mapping
 // it with the allocator's work are over half of the run.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 3,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 576 at a load of 27 to 29 on
+// 8 processors.
 
 #include <cstddef>
 #include <cstdint>

@@ -33,6 +33,15 @@
 // (before and after the reset), each start rebuilding the job's settings from the
 // printer's stored ones: about 25 inputs a second on a machine at a load of 20.
 // The hooks themselves are quick.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
+// a run of the corpus alone taken off): 185 at a load of 20 on 8 processors (1,500
+// inputs), 100 to 147 at a load of 30 (1,000 inputs, three runs), short of 300. The
+// two document starts rebuild the job's settings from the stored ones, as a start
+// must (23% of the time in a profile of 800 inputs: the printer-data reads 6%, the
+// INI reads 5%), the enables 6%, libFuzzer's feature bookkeeping 10%; the
+// sanitizer's allocation and fill of the band bitmaps and contexts and the machine's
+// case-blind path lookup most of the rest.
 
 #include <algorithm>
 #include <cstddef>

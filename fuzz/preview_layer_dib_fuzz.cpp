@@ -11,6 +11,16 @@
 // the sanitizers (some sixty inputs a second). Each input leaves the context's
 // library caches changed, and libFuzzer's leak check after every such input took a
 // third of the run: it runs every kLeakCheckPeriod inputs instead.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
+// a run of the corpus alone taken off): 251 at a load of 31 to 33 on 8 processors
+// (3,000 inputs), 460 at a load of 18 (1,500 inputs): short of 300 once the inputs
+// grow. In a profile of 2,000 inputs the drawing stand-in's bitmaps, as large as the
+// input's pictures say, are most of the time: their zeroing and the sanitizer's fill
+// of fresh blocks 16%, the page faults of those blocks 17%; finding the library's
+// blank picture again for each layer 6%, libFuzzer's feature bookkeeping 7%. Every
+// layer must be loaded and drawn from the input's own library, so none of it is the
+// target's to leave out.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +79,9 @@ const Run& PreviewRun() {
 // kLeakCheckPeriod inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    PreviewRun();
     return 0;
 }
 

@@ -32,6 +32,16 @@
 // of 22. The stand-in's text drawing renders a whole line before it clips it, so
 // the font sizes are kept below kMostFontPoints and the texts below kMostTextUnits:
 // a stored size of 51,200 points cost it 6 s an input, a length of 392 units 1 s.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 86 to 141 at a load of 28 on
+// 8 processors (two runs), 113 to 119 at a load of 30 (three runs), short of 300.
+// The three pictures are the drawing stand-in's work: 36% of the time in a profile
+// of 800 inputs (laying the paper's background and its key mask 24%, most of it
+// decoding the preview bitmaps again for each draw, loading them 4%), the
+// sanitizer's allocation and fill of the pictures' bitmaps most of the rest; the
+// bitmap reader now chooses a row's depth once instead of at every pixel, which took
+// about a fifth off that decoding.
 
 #include <cstddef>
 #include <cstdint>
@@ -141,5 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image != nullptr) SetFieldText(ctx, image, kPictureFile);
 
     for (DialogControlRow& row : run->rows) ComposeValuePicture(ctx, nullptr, &row, nullptr, nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    // The printer's install and the context are made before the first input: on a
+    // loaded machine, at a low priority, they took longer than an input may, and the
+    // run stopped on its first (empty) input as a hang.
+    RunState();
     return 0;
 }

@@ -32,6 +32,10 @@
 // before the setup deletes its section, the batch install's hand-over), so reading
 // the two names it is used for from the printer instead would change what is
 // stored. The leak check runs every kLeakCheckPeriod inputs.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 2,220 at a load of 24 to 25
+// on 8 processors.
 
 #include <cstddef>
 #include <cstdint>
@@ -118,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }

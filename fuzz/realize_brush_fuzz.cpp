@@ -3,6 +3,10 @@
 // and the colour translation's entries come from the input. Nothing may be read
 // outside the pattern's bits or the translation's table, and every brush realized
 // must be a 32 x 32 pattern that the page's records carry and the reader checks.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 1,095 at a load of 26 to 27
+// on 8 processors.
 
 #include <cstddef>
 #include <cstdint>

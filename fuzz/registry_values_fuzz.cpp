@@ -27,17 +27,24 @@
 // 29) with their texts and numbers (4 of 7; ids appended 6 then 9 of 16). Most
 // edges left are the sanitizers' own checks and memory running out.
 //
-// Speed: every value stored and put back rewrites its hive: about 150 inputs a
-// second in a short run from the committed corpus, 35 over a four-minute run at a
-// load of 17 (the hives' reads and writes are most of a profile, the sanitizer's
-// allocator a fifth).
+// Speed: every value stored rewrites its hive, as an installer's write does; the
+// values are put back by writing each hive file the input changed back whole (one
+// write a hive, not one rewrite of the hive per value), and the registry reads each
+// file as the version it then finds. Opening a key that is there already, which each
+// store does first, takes no lock and copies no hive.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,000 inputs, the
-// set-up's CPU time taken off): 95 to 129 at a load of 18 to 23 on 8 processors,
-// short of 300. In a profile the stores and put-backs are under a tenth; the hives'
-// loads (a tenth, the shared hive read again for each open) with the sanitizer's fill
-// of their blocks (a fifth) and the folder listings that find each file's name in its
-// letter case (a tenth) are most of an input.
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=1000 and -runs=5000, the difference of their user and system CPU time
+// over the 4,000 inputs between, so the set-up and the corpus are taken off): 184 at
+// a load of 36 on 8 processors, against 145 at 32 before the put-back and the open
+// changed (106 at 20 over 1,000 inputs with the head's earlier count), short of 300
+// under load. What is left is the stores and the readers themselves, each sound as
+// it stands: each of the twenty-odd registry calls of an input looks at its hive
+// file's status and, the file having been written within the clock's present tick,
+// reads it again to compare (a sibling process may have written it), and each store
+// rewrites its hive under the registry's lock (stores a third of an input, the
+// plug-in list a sixth, the companion marks an eighth); the sanitizer's allocator and
+// its fill of every block are a third of all.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -57,6 +65,7 @@
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
 #include "fuzz/fuzz_machine.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 #include "ui64/base/driver_values.h"
 
@@ -94,28 +103,6 @@ void Fail(const char* what) {
     std::abort();
 }
 
-// A value as it was before the input, to be put back.
-struct Kept {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-};
-
-Kept Keep(const Slot& slot) {
-    Kept kept;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(slot.root, slot.key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return kept;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, slot.value, nullptr, &kept.type, nullptr, &size) == ERROR_SUCCESS) {
-        kept.bytes.resize(size);
-        kept.present =
-            RegQueryValueExW(key, slot.value, nullptr, &kept.type, kept.bytes.data(), &size) == ERROR_SUCCESS;
-        kept.bytes.resize(size);
-    }
-    RegCloseKey(key);
-    return kept;
-}
-
 void Store(const Slot& slot, DWORD type, const BYTE* bytes, DWORD size) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(slot.root, slot.key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
@@ -124,21 +111,28 @@ void Store(const Slot& slot, DWORD type, const BYTE* bytes, DWORD size) {
     RegCloseKey(key);
 }
 
-void PutBack(const Slot& slot, const Kept& kept) {
-    if (kept.present) {
-        Store(slot, kept.type, kept.bytes.data(), DWORD(kept.bytes.size()));
-        return;
-    }
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(slot.root, slot.key, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    RegDeleteValueW(key, slot.value);
-    RegCloseKey(key);
-}
+// A hive file of the run's machine as it was before any input.
+struct KeptHive {
+    std::string path;  // host path
+    std::string bytes;
+};
 
 struct Run {
     SettingsContext* ctx = nullptr;
-    std::vector<Kept> kept;  // every slot's value before any input
+    std::vector<KeptHive> hives;
 };
+
+// The hive files of the run's machine (one file per hive under the machine root's
+// registry folder) with their bytes.
+std::vector<KeptHive> KeepHives() {
+    std::vector<KeptHive> hives;
+    std::error_code error;
+    const std::filesystem::path folder = QvexGetMachineRoot() + "/.qvex/registry";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".reg")
+            hives.push_back({entry.path().string(), ReadHostFileText(entry.path().string())});
+    return hives;
+}
 
 Run* TheRun() {
     static Run* run = [] {
@@ -148,7 +142,8 @@ Run* TheRun() {
         // The print log's values stand as the first use seeds them, so an input that
         // leaves them alone has nothing written back.
         EnsurePrintLogDefaults(made->ctx);
-        for (const Slot& slot : kSlots) made->kept.push_back(Keep(slot));
+        made->hives = KeepHives();
+        if (made->hives.empty()) Fail("the machine has no hive files");
         return made;
     }();
     return run;
@@ -218,9 +213,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreePluginList(plugins);
 
     // Every value the input stored goes back as it was (the log defaults are seeded
-    // only over a value the input changed).
-    for (size_t slot = 0; slot < std::size(kSlots); ++slot)
-        if (touched[slot]) PutBack(kSlots[slot], run->kept[slot]);
-    if (!namedKey.empty()) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kKindKey) + "\\" + namedKey).c_str());
+    // only over a value the input changed): the hive files it changed are written
+    // back whole, one write each rather than one rewrite of the hive per value. The
+    // registry reads each file as the version it finds, so the next input's reads
+    // see them as they were.
+    if (namedKey.empty() && std::find(std::begin(touched), std::end(touched), true) == std::end(touched)) return 0;
+    for (const KeptHive& hive : run->hives)
+        if (ReadHostFileText(hive.path) != hive.bytes) WriteHostFileText(hive.path, hive.bytes);
+    // A hive the machine did not have (the user's, first written by the input) goes.
+    std::error_code error;
+    if (run->hives.size() < 2)
+        for (const KeptHive& hive : KeepHives())
+            if (std::none_of(run->hives.begin(), run->hives.end(),
+                             [&](const KeptHive& kept) { return kept.path == hive.path; }))
+                std::filesystem::remove(hive.path, error);
+    return 0;
+}
+
+// The machine and the printer are made before the first input, so that their
+// set-up counts against no input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheRun();
     return 0;
 }

@@ -259,6 +259,7 @@ void ServePrinterData(Run* run, const std::string& input, ServerConfigLink* link
 // kLeakCheckPeriod inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

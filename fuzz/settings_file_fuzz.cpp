@@ -78,6 +78,7 @@ bool WriteInputFile(LPCWSTR path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

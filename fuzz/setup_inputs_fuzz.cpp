@@ -172,6 +172,7 @@ void InstallFileList(const uint8_t* data, size_t size, SettingsContext* ctx) {
 // after most inputs: the check runs every kLeakCheckPeriod inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

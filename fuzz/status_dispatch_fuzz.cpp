@@ -33,11 +33,16 @@
 // runs' own inputs differ more than the builds); at a load of 18 to 20, 43 and 54
 // against 42 and 34.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
-// set-up's CPU time taken off): 215 at a load of 23 on 8 processors, short of 300;
-// the store round is what an input costs, with libFuzzer's feature bookkeeping an
-// eighth, the sanitizer's fill a sixth and the folder listings a tenth (the figures
-// above were inputs a second by the clock at a lower load).
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
+// the CPU time of a run of the corpus alone taken off, three runs): 167 to 211 at a
+// load of 32 to 33 on 8 processors (253 in one run at a load of 19; 181 between the
+// 1,500th and the 4,500th input of one run at a load of 35), short of 300. The store
+// round is what an input costs: in a profile of 1,000 inputs the stored settings'
+// load 6%, the roll-back 4%, the saves 4%, the propagation 1%; libFuzzer's feature
+// bookkeeping 18%, the machine's case-blind path lookup about 14% (each INI and
+// printer file opened is found by listing its folder), the sanitizer's allocation
+// and fill of fresh blocks about 12% (the figures above were inputs a second by the
+// clock at a lower load).
 
 #include <algorithm>
 #include <cstddef>
@@ -122,5 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DispatchStatusGet(run->ctx, id, record.data(), version);
     }
     PopSettingsSnapshot(run->ctx, TRUE);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    TheRun();
     return 0;
 }

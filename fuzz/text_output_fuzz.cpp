@@ -18,6 +18,10 @@
 // with the job-stream reader (every record decoded, the check this target makes),
 // an eighth sending the page and a tenth making and removing the page's device.
 // About 100 to 125 inputs a second.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 6,000 inputs,
+// the CPU time of a run of the corpus alone taken off): 446 at a load of 32 to 33 on
+// 8 processors.
 
 #include <cstddef>
 #include <cstdint>

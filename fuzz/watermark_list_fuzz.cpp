@@ -23,10 +23,12 @@
 // input it took about half of the run. About 230 inputs a second at a load of 10 on
 // 8 cores, three times what the stamp-by-stamp loads allowed.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
-// set-up's CPU time taken off): 145 at a load of 23 on 8 processors, short of 300;
-// the stamps' loads through their settings file are three quarters of an input, the
-// sanitizer's fill a sixth and the folder listings a ninth.
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=1000 and -runs=5000, the difference of their user and system CPU time
+// over the 4,000 inputs between, which holds two of the periodic leak checks and
+// leaves the set-up and the corpus out): 345 at a load of 17 and 348 at 33 on 8
+// processors, the user INI written through one descriptor per input. (The 145 this
+// head gave before counted 1,500 inputs after the corpus at a load of 23.)
 
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +56,11 @@ void Check(bool condition) {
 // The heap an input leaves changed (the store's caches of files and contexts)
 // sets off libFuzzer's leak check, a rerun of the input and a scan of the heap,
 // after most inputs: the check runs every kLeakCheckPeriod inputs instead.
+// The machine and the printer are made before the first input, so that their
+// set-up counts against no input's time limit.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    ExcFuzzPrinterName();
     return 0;
 }
 

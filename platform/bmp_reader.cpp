@@ -4,6 +4,7 @@
 // read past its end.
 
 #include "platform/bmp_reader.h"
+#include "platform/allocation_scope.h"
 
 #include <cstring>
 
@@ -76,6 +77,7 @@ void DecodeRle(const BYTE* p, size_t size, bool four, const std::vector<DWORD>& 
 }  // namespace
 
 bool QvexDecodeBmp(const BYTE* data, size_t size, DecodedBitmap* out, std::string* error) {
+    const QvexPlatformScope platformScope;
     *out = DecodedBitmap{};
     if (data == nullptr || size < 14 + 12) return Fail(error, "the file is shorter than a bitmap's headers");
     if (data[0] != 'B' || data[1] != 'M') return Fail(error, "the file does not begin with \"BM\"");
@@ -140,22 +142,31 @@ bool QvexDecodeBmp(const BYTE* data, size_t size, DecodedBitmap* out, std::strin
         const BYTE* line = bits + stride * size_t(r);
         LONG row = topDown ? r : height - 1 - r;
         DWORD* target = out->pixels.data() + size_t(row) * size_t(width);
-        for (LONG x = 0; x < width; ++x) {
-            switch (bitCount) {
-            case 1: {
+        // One choice of depth a row, not a pixel: the pixel loops stay plain.
+        const size_t colours = palette.size();
+        switch (bitCount) {
+        case 1:
+            for (LONG x = 0; x < width; ++x) {
                 unsigned index = (line[x / 8] >> (7 - x % 8)) & 1;
-                target[x] = index < palette.size() ? palette[index] : 0;
-                break;
+                target[x] = index < colours ? palette[index] : 0;
             }
-            case 4: {
+            break;
+        case 4:
+            for (LONG x = 0; x < width; ++x) {
                 unsigned index = (x & 1) ? line[x / 2] & 0x0F : line[x / 2] >> 4;
-                target[x] = index < palette.size() ? palette[index] : 0;
-                break;
+                target[x] = index < colours ? palette[index] : 0;
             }
-            case 8: target[x] = line[x] < palette.size() ? palette[line[x]] : 0; break;
-            case 24: target[x] = DWORD(line[x * 3]) | DWORD(line[x * 3 + 1]) << 8 | DWORD(line[x * 3 + 2]) << 16; break;
-            default: target[x] = Le32(line + x * 4) & 0x00FFFFFFu; break;
-            }
+            break;
+        case 8:
+            for (LONG x = 0; x < width; ++x) target[x] = line[x] < colours ? palette[line[x]] : 0;
+            break;
+        case 24:
+            for (LONG x = 0; x < width; ++x)
+                target[x] = DWORD(line[x * 3]) | DWORD(line[x * 3 + 1]) << 8 | DWORD(line[x * 3 + 2]) << 16;
+            break;
+        default:
+            for (LONG x = 0; x < width; ++x) target[x] = Le32(line + x * 4) & 0x00FFFFFFu;
+            break;
         }
     }
     return true;

@@ -3,6 +3,7 @@
 // out any glyph's bits.
 
 #include "platform/builtin_font.h"
+#include "platform/allocation_scope.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,6 +79,7 @@ const WORD* FindWideDesign(WCHAR code) {
 }  // namespace
 
 BuiltinFontMetrics QvexBuiltinFontMetrics(LONG emHeight) {
+    const QvexPlatformScope platformScope;
     LONG height = emHeight < 0 ? -emHeight : emHeight;
     if (height < 1) height = 1;
     if (height > 4096) height = 4096;  // a bound that keeps a glyph's bitmap small
@@ -91,14 +93,17 @@ BuiltinFontMetrics QvexBuiltinFontMetrics(LONG emHeight) {
 }
 
 bool QvexBuiltinFontHasDesign(WCHAR code) {
+    const QvexPlatformScope platformScope;
     return FindDesign(code) != nullptr || FindWideDesign(code) != nullptr;
 }
 
 int QvexBuiltinFontCells(WCHAR code) {
+    const QvexPlatformScope platformScope;
     return FindWideDesign(code) != nullptr ? 2 : 1;
 }
 
 BuiltinGlyph QvexBuiltinGlyph(WCHAR code, LONG emHeight) {
+    const QvexPlatformScope platformScope;
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(emHeight);
     const BYTE* design = FindDesign(code);
     const WORD* wide = design == nullptr ? FindWideDesign(code) : nullptr;

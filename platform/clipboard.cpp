@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/allocation_scope.h"
 #include "platform/clipboard_text.h"
 #include "platform/heap.h"
 #include "platform/window_table.h"
@@ -29,12 +30,14 @@ void FreeBlocks() {
 }  // namespace
 
 void QvexResetClipboard() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     FreeBlocks();
     open = false;
 }
 
 BOOL OpenClipboard(HWND owner) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (owner != nullptr && !QvexCheckWindow(owner)) return FALSE;
     if (open) {
@@ -47,6 +50,7 @@ BOOL OpenClipboard(HWND owner) {
 }
 
 BOOL CloseClipboard() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
@@ -57,6 +61,7 @@ BOOL CloseClipboard() {
 }
 
 BOOL EmptyClipboard() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
@@ -67,6 +72,7 @@ BOOL EmptyClipboard() {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
@@ -92,6 +98,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (!OpenedHere()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
@@ -110,6 +117,7 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     UINT partner = QvexClipboardTextPartner(format);
     return blocks.count(format) != 0 || (partner != 0 && blocks.count(partner) != 0);

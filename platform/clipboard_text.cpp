@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
 
@@ -37,12 +38,14 @@ HANDLE NewBlock(const void* data, size_t bytes) {
 }  // namespace
 
 UINT QvexClipboardTextPartner(UINT format) {
+    const QvexPlatformScope platformScope;
     if (format == CF_TEXT) return CF_UNICODETEXT;
     if (format == CF_UNICODETEXT) return CF_TEXT;
     return 0;
 }
 
 HANDLE QvexSynthesiseClipboardText(UINT wanted, HANDLE source) {
+    const QvexPlatformScope platformScope;
     if (wanted == CF_TEXT) {
         std::string ansi = QvexWideToAnsiString(TextOfBlock<WCHAR>(source));
         return NewBlock(ansi.c_str(), ansi.size() + 1);

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -229,14 +230,17 @@ int CopyAsciiText(const From* text, size_t length, To* out, int outCount) {
 }  // namespace
 
 UINT GetACP() {
+    const QvexPlatformScope platformScope;
     return ansiCodePage.load();
 }
 
 UINT GetOEMCP() {
+    const QvexPlatformScope platformScope;
     return ansiCodePage.load() == 932 ? 932 : 437;
 }
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
+    const QvexPlatformScope platformScope;
     UINT page = EffectivePage(codePage);
     if (page == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -246,11 +250,13 @@ BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
 }
 
 BOOL IsDBCSLeadByte(BYTE byte) {
+    const QvexPlatformScope platformScope;
     return IsDBCSLeadByteEx(CP_ACP, byte);
 }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
                         int wideCount) {
+    const QvexPlatformScope platformScope;
     if (multiByte == nullptr || multiByteCount == 0 || multiByteCount < -1 || wideCount < 0 ||
         (wideCount > 0 && wide == nullptr) || static_cast<const void*>(multiByte) == static_cast<const void*>(wide)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -284,6 +290,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte,
                         int multiByteCount, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
+    const QvexPlatformScope platformScope;
     if (wide == nullptr || wideCount == 0 || wideCount < -1 || multiByteCount < 0 ||
         (multiByteCount > 0 && multiByte == nullptr) ||
         static_cast<const void*>(multiByte) == static_cast<const void*>(wide)) {
@@ -363,6 +370,7 @@ static_assert(sizeof(kCharsets) / sizeof(kCharsets[0]) == 9);
 }  // namespace
 
 BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* info, DWORD flags) {
+    const QvexPlatformScope platformScope;
     if (info == nullptr || flags != TCI_SRCCODEPAGE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -381,16 +389,19 @@ BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* info, DWORD flags) {
 }
 
 BOOL QvexSetAnsiCodePage(UINT codePage) {
+    const QvexPlatformScope platformScope;
     if (codePage != 1252 && codePage != 932) return FALSE;
     ansiCodePage.store(codePage);
     return TRUE;
 }
 
 void QvexResetCodePages() {
+    const QvexPlatformScope platformScope;
     ansiCodePage.store(1252);
 }
 
 std::u16string QvexAnsiToWideString(const char* bytes, size_t count) {
+    const QvexPlatformScope platformScope;
     if (count == 0) return {};
     int needed = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), nullptr, 0);
     std::u16string wide(size_t(needed > 0 ? needed : 0), u'\0');
@@ -399,6 +410,7 @@ std::u16string QvexAnsiToWideString(const char* bytes, size_t count) {
 }
 
 std::string QvexWideToAnsiString(std::u16string_view wide) {
+    const QvexPlatformScope platformScope;
     if (wide.empty()) return {};
     int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(size_t(needed > 0 ? needed : 0), '\0');

@@ -3,6 +3,7 @@
 // the session through the handle it was given.
 
 #include "platform/compstui.h"
+#include "platform/allocation_scope.h"
 
 #include <vector>
 
@@ -19,12 +20,13 @@ struct Session {
 LONG Call(Session* session, WORD reason, LPARAM lParam) {
     WORD previous = session->info.Reason;
     session->info.Reason = reason;
-    LONG answer = session->function(&session->info, lParam);
+    LONG answer = QvexCallOut(session->function, &session->info, lParam);
     session->info.Reason = previous;
     return answer;
 }
 
 LONG_PTR SheetFunction(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) {
+    const QvexPlatformScope platformScope;
     auto* session = static_cast<Session*>(handle);
     if (session == nullptr) return 0;
     switch (function) {
@@ -46,6 +48,7 @@ LONG_PTR SheetFunction(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lPar
 }  // namespace
 
 LONG QvexCommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM lParam, DWORD* result) {
+    const QvexPlatformScope platformScope;
     if (function == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return ERR_CPSUI_GETLASTERROR;

@@ -4,6 +4,7 @@
 // scripted user (release inside, or the space bar) notifies BN_CLICKED;
 // programmatic state changes never notify. Looks are the drawing area's.
 
+#include "platform/allocation_scope.h"
 #include "platform/window_table.h"
 
 namespace {
@@ -69,6 +70,7 @@ void SetPushed(HWND window, ButtonState* state, bool pushed) {
 }  // namespace
 
 LRESULT QvexButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<ButtonState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
@@ -181,6 +183,7 @@ LRESULT QvexButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL CheckDlgButton(HWND dialog, INT id, UINT check) {
+    const QvexPlatformScope platformScope;
     HWND button = GetDlgItem(dialog, id);
     if (button == nullptr) return FALSE;
     SendMessageW(button, BM_SETCHECK, check, 0);
@@ -188,6 +191,7 @@ BOOL CheckDlgButton(HWND dialog, INT id, UINT check) {
 }
 
 UINT IsDlgButtonChecked(HWND dialog, INT id) {
+    const QvexPlatformScope platformScope;
     HWND button = GetDlgItem(dialog, id);
     return button ? static_cast<UINT>(SendMessageW(button, BM_GETCHECK, 0, 0)) : 0;
 }

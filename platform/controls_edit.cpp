@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/controls_edit_lines.h"
 #include "platform/controls_frame_bar.h"
 #include "platform/gdi_internal.h"
@@ -241,6 +242,7 @@ INT FirstVisibleLine(HWND window, EditState* state) {
 
 // What the scroll bar of a multi-line edit scrolls now: its lines, from the first in view.
 FrameScroll ScrolledLines(HWND window) {
+    const QvexPlatformScope platformScope;
     EditState* state = QvexControlState<EditState>(window);
     if (state == nullptr) return FrameScroll{};
     FrameScroll lines = LinesOf(window, *state);
@@ -339,6 +341,7 @@ void TypeCharacter(HWND window, EditState* state, WCHAR character) {
 }  // namespace
 
 LRESULT QvexEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         auto record = QvexFindWindow(window);
         if (record) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/allocation_scope.h"
 #include "platform/builtin_font.h"
 #include "platform/winuser.h"
 
@@ -37,6 +38,7 @@ EditLine Piece(const std::vector<Cell>& cells, size_t from, size_t stop, size_t 
 }  // namespace
 
 std::vector<EditLine> QvexEditLines(const std::u16string& text, INT fit) {
+    const QvexPlatformScope platformScope;
     const size_t width = static_cast<size_t>(std::max(fit, 1));
     std::vector<EditLine> lines;
     size_t at = 0;
@@ -78,12 +80,14 @@ std::vector<EditLine> QvexEditLines(const std::u16string& text, INT fit) {
 }
 
 size_t QvexEditLineOf(const std::vector<EditLine>& lines, size_t at) {
+    const QvexPlatformScope platformScope;
     size_t line = 0;
     while (line + 1 < lines.size() && lines[line + 1].start <= at) ++line;
     return line;
 }
 
 size_t QvexEditPositionAt(const EditLine& line, INT column) {
+    const QvexPlatformScope platformScope;
     size_t k = 0;
     while (k < line.length && line.column[k + 1] <= column) ++k;
     return line.start + k;
@@ -91,6 +95,7 @@ size_t QvexEditPositionAt(const EditLine& line, INT column) {
 
 size_t QvexEditCaretAfterKey(const std::u16string& text, const std::vector<EditLine>& lines, size_t caret, UINT key,
                              bool control) {
+    const QvexPlatformScope platformScope;
     caret = std::min(caret, text.size());
     const bool pairBefore = caret >= 2 && text[caret - 2] == u'\r' && text[caret - 1] == u'\n';
     const bool pairAfter = caret + 1 < text.size() && text[caret] == u'\r' && text[caret + 1] == u'\n';

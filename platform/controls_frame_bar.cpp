@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/allocation_scope.h"
 #include "platform/controls_paint.h"
 #include "platform/window_table.h"
 
@@ -66,10 +67,12 @@ INT RowAt(const FrameScroll& scroll, const BarLayout& bar, INT along, INT grab) 
 }  // namespace
 
 INT QvexFrameScrollClamp(const FrameScroll& scroll, INT top) {
+    const QvexPlatformScope platformScope;
     return std::clamp(top, 0, std::max(scroll.count - scroll.visible, 0));
 }
 
 INT QvexFrameScrollTop(const FrameScroll& scroll, WPARAM request) {
+    const QvexPlatformScope platformScope;
     const INT page = std::max(scroll.visible, 1);
     INT top = scroll.top;
     switch (LOWORD(request)) {
@@ -87,11 +90,13 @@ INT QvexFrameScrollTop(const FrameScroll& scroll, WPARAM request) {
 }
 
 INT QvexFrameScrollWheel(const FrameScroll& scroll, INT delta) {
+    const QvexPlatformScope platformScope;
     // Turning away from the user shows earlier rows.
     return QvexFrameScrollClamp(scroll, scroll.top - delta * kWheelRows / WHEEL_DELTA);
 }
 
 void QvexPaintFrameScrollBar(HWND window, const FrameScroll& scroll) {
+    const QvexPlatformScope platformScope;
     DefWindowProcW(window, WM_NCPAINT, 1, 0);
     BarLayout bar;
     if (!LayoutOf(window, scroll, &bar)) return;
@@ -102,6 +107,7 @@ void QvexPaintFrameScrollBar(HWND window, const FrameScroll& scroll) {
 }
 
 LRESULT QvexFrameScrollHitTest(HWND window, const FrameScroll& scroll, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     BarLayout bar;
     RECT whole;
     GetWindowRect(window, &whole);
@@ -111,6 +117,7 @@ LRESULT QvexFrameScrollHitTest(HWND window, const FrameScroll& scroll, WPARAM wP
 }
 
 QvexBarPart QvexBarPartAt(const QvexBarSpan& bar, INT along) {
+    const QvexPlatformScope platformScope;
     if (along < 0 || along >= bar.length) return QvexBarPart::None;
     if (along < bar.arrow) return QvexBarPart::LineUp;
     if (along >= bar.length - bar.arrow) return QvexBarPart::LineDown;
@@ -121,6 +128,7 @@ QvexBarPart QvexBarPartAt(const QvexBarSpan& bar, INT along) {
 }
 
 UINT QvexBarPartCode(QvexBarPart part) {
+    const QvexPlatformScope platformScope;
     switch (part) {
     case QvexBarPart::LineUp: return SB_LINEUP;
     case QvexBarPart::LineDown: return SB_LINEDOWN;
@@ -130,6 +138,7 @@ UINT QvexBarPartCode(QvexBarPart part) {
 }
 
 bool QvexNextCapturedInput(HWND window, MSG* input) {
+    const QvexPlatformScope platformScope;
     for (;;) {
         if (GetCapture() != window || !IsWindow(window)) return false;
         const BOOL got = GetMessageW(input, nullptr, 0, 0);
@@ -145,6 +154,7 @@ bool QvexNextCapturedInput(HWND window, MSG* input) {
 }
 
 POINT QvexClientOffsetInWindow(HWND window, RECT* client) {
+    const QvexPlatformScope platformScope;
     RECT whole;
     GetWindowRect(window, &whole);
     GetClientRect(window, client);
@@ -154,6 +164,7 @@ POINT QvexClientOffsetInWindow(HWND window, RECT* client) {
 }
 
 void QvexTrackFrameScroll(HWND window, WPARAM hit, LPARAM lParam, FrameScrollSource source) {
+    const QvexPlatformScope platformScope;
     FrameScroll scroll = source(window);
     BarLayout bar;
     if (hit != static_cast<WPARAM>(scroll.vertical ? HTVSCROLL : HTHSCROLL) || !LayoutOf(window, scroll, &bar) ||

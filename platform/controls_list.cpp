@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/controls_frame_bar.h"
 #include "platform/controls_paint.h"
 #include "platform/unicode.h"
@@ -152,6 +153,7 @@ LRESULT CommonListMessage(ListState* state, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height, UINT* width) {
+    const QvexPlatformScope platformScope;
     RECT client;
     GetClientRect(window, &client);
     if (width != nullptr) *width = static_cast<UINT>(client.right);
@@ -305,6 +307,7 @@ void ScrollList(HWND window, ListBoxState* state, bool horizontal, WPARAM reques
 // What the list's scroll bar in its window's frame scrolls: the vertical one its
 // entries, the horizontal one of a multi-column list its columns.
 FrameScroll ScrolledEntries(HWND window) {
+    const QvexPlatformScope platformScope;
     FrameScroll scroll;
     const ListBoxState* state = QvexControlState<ListBoxState>(window);
     if (state == nullptr) return scroll;
@@ -406,6 +409,7 @@ void CloseList(HWND window, ComboState* state, INT pick) {
 }  // namespace
 
 LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         if (auto record = QvexFindWindow(window)) {
             auto state = std::make_unique<ListBoxState>();
@@ -560,6 +564,7 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT QvexComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         if (auto record = QvexFindWindow(window)) {
             auto state = std::make_unique<ComboState>();
@@ -735,6 +740,7 @@ LRESULT QvexComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 bool QvexComboItemPoint(HWND comboBox, INT index, POINT* point) {
+    const QvexPlatformScope platformScope;
     ComboState* state = QvexControlState<ComboState>(comboBox);
     if (state == nullptr || !state->dropped || index < 0 || static_cast<size_t>(index) >= state->entries.size())
         return false;

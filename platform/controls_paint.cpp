@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/gdi_internal.h"
 #include "platform/unicode.h"
@@ -142,6 +143,7 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, INT x, INT y) {
 // --- Buttons ----------------------------------------------------------------------
 
 void PaintButton(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     DWORD style = StyleOf(window);
     DWORD type = style & BS_TYPEMASK;
     UINT state = static_cast<UINT>(SendMessageW(window, BM_GETSTATE, 0, 0));
@@ -254,6 +256,7 @@ void PaintButton(HWND window, HDC dc, RECT client) {
 // --- Statics and edits ------------------------------------------------------------
 
 void PaintStatic(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     DWORD style = StyleOf(window);
     DWORD type = style & SS_TYPEMASK;
     if (type == SS_OWNERDRAW) {
@@ -283,6 +286,7 @@ void PaintStatic(HWND window, HDC dc, RECT client) {
 }
 
 void PaintEdit(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     DWORD style = StyleOf(window);
     bool enabled = IsWindowEnabled(window);
     // A read-only or disabled edit asks for a static's colours, as on Windows.
@@ -313,6 +317,7 @@ void PaintEdit(HWND window, HDC dc, RECT client) {
 // --- Lists --------------------------------------------------------------------------
 
 void PaintListBox(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORLISTBOX, dc, COLOR_WINDOW));
     DWORD style = StyleOf(window);
     bool ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
@@ -373,6 +378,7 @@ void PaintDroppedList(HWND window, HDC dc, INT fieldHeight, bool ownerDraw) {
 }
 
 void PaintComboBox(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     DWORD style = StyleOf(window);
     bool dropList = (style & 0x3) == CBS_DROPDOWNLIST;
     bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
@@ -402,6 +408,7 @@ void PaintComboBox(HWND window, HDC dc, RECT client) {
 // --- Tabs and trees -------------------------------------------------------------
 
 void PaintTabControl(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     INT count = static_cast<INT>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
     INT selected = static_cast<INT>(SendMessageW(window, TCM_GETCURSEL, 0, 0));
@@ -447,6 +454,7 @@ INT TreeDepth(HWND window, HTREEITEM item) {
 // One row per item from the first in view down, children indented below their
 // parent; the rows stop at the client area's bottom.
 void PaintTreeView(HWND window, HDC dc, RECT client) {
+    const QvexPlatformScope platformScope;
     Fill(dc, client, GetSysColor(COLOR_WINDOW));
     HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CARET, 0));
     TEXTMETRICW metrics;
@@ -486,6 +494,7 @@ const Painter kPainters[] = {
 }  // namespace
 
 void QvexDrawButtonFace(HDC dc, const RECT& r, bool pressed) {
+    const QvexPlatformScope platformScope;
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
     if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
     COLORREF light = GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
@@ -501,6 +510,7 @@ void QvexDrawButtonFace(HDC dc, const RECT& r, bool pressed) {
 }
 
 HBRUSH QvexControlBrush(HWND window, UINT message, HDC dc, INT fallback) {
+    const QvexPlatformScope platformScope;
     HWND parent = GetParent(window);
     HBRUSH brush = nullptr;
     if (parent != nullptr)
@@ -511,6 +521,7 @@ HBRUSH QvexControlBrush(HWND window, UINT message, HDC dc, INT fallback) {
 }
 
 bool QvexPaintStandardControl(HWND window) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexFindWindow(window);
     if (!record || !record->windowClass || record->windowClass->instance != nullptr) return false;
     for (const Painter& painter : kPainters) {
@@ -524,6 +535,7 @@ bool QvexPaintStandardControl(HWND window) {
 
 void QvexDrawScrollBar(HDC dc, const RECT& area, HBRUSH ground, bool vertical, INT arrow, INT thumbStart, INT thumb,
                        bool enabled) {
+    const QvexPlatformScope platformScope;
     FillRect(dc, &area, ground);
     INT length = vertical ? area.bottom - area.top : area.right - area.left;
     auto along = [&](INT from, INT to) {
@@ -545,6 +557,7 @@ void QvexDrawScrollBar(HDC dc, const RECT& area, HBRUSH ground, bool vertical, I
 }
 
 void QvexPaintScrollBar(HWND window, bool vertical, INT arrow, INT thumbStart, INT thumb) {
+    const QvexPlatformScope platformScope;
     Painting(window, [&](HDC dc, RECT client) {
         QvexDrawScrollBar(dc, client, QvexControlBrush(window, WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR), vertical,
                           arrow, thumbStart, thumb, IsWindowEnabled(window) != FALSE);
@@ -552,6 +565,7 @@ void QvexPaintScrollBar(HWND window, bool vertical, INT arrow, INT thumbStart, I
 }
 
 void QvexPaintTrackbar(HWND window, bool vertical, INT start, INT length, INT centre) {
+    const QvexPlatformScope platformScope;
     Painting(window, [&](HDC dc, RECT client) {
         FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
         INT middle = vertical ? (client.left + client.right) / 2 : (client.top + client.bottom) / 2;

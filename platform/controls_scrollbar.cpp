@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/allocation_scope.h"
 #include "platform/controls_frame_bar.h"
 #include "platform/controls_paint.h"
 #include "platform/window_table.h"
@@ -144,6 +145,7 @@ void Track(HWND window, LPARAM press) {
 }  // namespace
 
 LRESULT QvexScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<ScrollState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
@@ -217,6 +219,7 @@ LRESULT QvexScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window)) return FALSE;
     if (bar != SB_CTL || QvexControlState<ScrollState>(window) == nullptr) {
         // Scroll bars drawn in a window's frame are not stood in.

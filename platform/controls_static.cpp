@@ -2,6 +2,7 @@
 // below unless it has SS_NOTIFY, in which case it takes clicks and tells its
 // parent (STN_CLICKED, STN_DBLCLK). Keeps the picture of SS_BITMAP and SS_ICON.
 
+#include "platform/allocation_scope.h"
 #include "platform/window_table.h"
 
 namespace {
@@ -13,6 +14,7 @@ struct StaticState : ControlState {
 }  // namespace
 
 LRESULT QvexStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<StaticState>(window);
         // A picture static's name names a resource picture, which the dialog

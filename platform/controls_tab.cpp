@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/gdi_internal.h"
 #include "platform/window_table.h"
@@ -152,6 +153,7 @@ void WriteItem(Tab* tab, const TCITEMW& item) {
 }  // namespace
 
 LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<TabState>(window);
         return DefWindowProcW(window, message, wParam, lParam);

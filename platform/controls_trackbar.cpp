@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/controls_paint.h"
 #include "platform/window_table.h"
@@ -70,6 +71,7 @@ void UserMove(HWND window, TrackbarState* state, INT pos, UINT code) {
 }  // namespace
 
 LRESULT QvexTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<TrackbarState>(window);
         return DefWindowProcW(window, message, wParam, lParam);

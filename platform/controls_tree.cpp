@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/controls_frame_bar.h"
 #include "platform/gdi_internal.h"
@@ -153,6 +154,7 @@ FrameScroll ViewOf(HWND window, const TreeState& state) {
 
 // What the tree's scroll bar scrolls now, for its tracking loop.
 FrameScroll ScrolledRows(HWND window) {
+    const QvexPlatformScope platformScope;
     const TreeState* state = QvexControlState<TreeState>(window);
     return state != nullptr ? ViewOf(window, *state) : FrameScroll{};
 }
@@ -199,6 +201,7 @@ bool EnsureVisible(HWND window, TreeState* state, TreeItem* item) {
 }  // namespace
 
 LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<TreeState>(window);
         return DefWindowProcW(window, message, wParam, lParam);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 
@@ -119,6 +120,7 @@ DWORD CopyOut(const std::u16string& text, DWORD size, LPWSTR buffer) {
 }  // namespace
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart) {
+    const QvexPlatformScope platformScope;
     if (fileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -139,11 +141,13 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* file
 }
 
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(folderLock);
     return CopyOut(currentFolder, size, buffer);
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
+    const QvexPlatformScope platformScope;
     if (pathName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -175,6 +179,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
 }
 
 void QvexResetCurrentFolder() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(folderLock);
     currentFolder = u"C:\\";
 }

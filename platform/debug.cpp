@@ -2,6 +2,7 @@
 
 #include "platform/debug.h"
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 
 #include <cstdio>
@@ -25,10 +26,12 @@ void Append(const std::string& text) {
 }  // namespace
 
 void OutputDebugStringA(LPCSTR text) {
+    const QvexPlatformScope platformScope;
     if (text != nullptr) Append(text);
 }
 
 void OutputDebugStringW(LPCWSTR text) {
+    const QvexPlatformScope platformScope;
     if (text == nullptr) return;
     size_t length = 0;
     while (text[length] != 0) ++length;
@@ -38,11 +41,13 @@ void OutputDebugStringW(LPCWSTR text) {
 }
 
 std::string QvexDebugOutput() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(outputLock);
     return Output();
 }
 
 void QvexResetDebugOutput() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(outputLock);
     Output().clear();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/allocation_scope.h"
 #include "platform/builtin_font.h"
 #include "platform/dialog_internal.h"
 #include "platform/gdi_internal.h"
@@ -90,6 +91,7 @@ struct LoopContext {
 // A default that leaves the dialog open three times running gives up, so that a
 // test whose dialog refuses to close stops with the loop's name instead of hanging.
 BOOL RespondToLoop(void* context) {
+    const QvexPlatformScope platformScope;
     auto* loop = static_cast<LoopContext*>(context);
     INT_PTR code;
     if (IsWindow(loop->dialog) && !QvexDialogEnded(loop->dialog, &code)) {
@@ -111,18 +113,21 @@ BOOL RespondToLoop(void* context) {
 }  // namespace
 
 void QvexDialogBaseUnits(WORD points, LONG* x, LONG* y) {
+    const QvexPlatformScope platformScope;
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(points ? PixelHeight(points) : kSystemFontHeight);
     *x = metrics.advance;
     *y = metrics.height;
 }
 
 void QvexResetDialogs() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     dialogs.clear();
     modalStack.clear();
 }
 
 bool QvexDialogPreDispatch(MSG* message) {
+    const QvexPlatformScope platformScope;
     HWND top = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -133,6 +138,7 @@ bool QvexDialogPreDispatch(MSG* message) {
 }
 
 HFONT QvexDialogFont(WORD pointSize, LPCWSTR face) {
+    const QvexPlatformScope platformScope;
     if (pointSize == 0) return nullptr;
     LOGFONTW font{};
     font.lfHeight = -PixelHeight(pointSize);
@@ -143,6 +149,7 @@ HFONT QvexDialogFont(WORD pointSize, LPCWSTR face) {
 }
 
 void QvexSetClientSize(HWND window, INT width, INT height) {
+    const QvexPlatformScope platformScope;
     // Measured on a window larger than any frame, so that the client area is not
     // clamped to nothing while the frame is worked out.
     constexpr INT kRoom = 256;
@@ -155,11 +162,13 @@ void QvexSetClientSize(HWND window, INT width, INT height) {
 }
 
 HWND QvexTopLevelOf(HWND window) {
+    const QvexPlatformScope platformScope;
     while (window != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
     return window;
 }
 
 bool QvexDialogEnded(HWND dialog, INT_PTR* code) {
+    const QvexPlatformScope platformScope;
     DialogState state;
     if (!IsDialogState(dialog, &state) || !state.ended) return false;
     if (code) *code = state.code;
@@ -168,6 +177,7 @@ bool QvexDialogEnded(HWND dialog, INT_PTR* code) {
 
 HWND QvexCreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
                                   DLGPROC procedure, LPARAM param) {
+    const QvexPlatformScope platformScope;
     EnsureDialogClass();
     LONG baseX, baseY;
     WORD points = (dialogTemplate.style & DS_SETFONT) ? dialogTemplate.pointSize : 0;
@@ -233,6 +243,7 @@ HWND QvexCreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dial
 }
 
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+    const QvexPlatformScope platformScope;
     DialogTemplate dialogTemplate;
     if (!QvexFindDialogTemplate(instance, name, &dialogTemplate)) return nullptr;
     if (owner != nullptr && !IsWindow(owner)) {
@@ -243,6 +254,7 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
 }
 
 INT_PTR QvexRunModalDialog(HWND dialog, HWND owner, QvexModalKind kind, size_t record, QvexApplyAnswer apply) {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
         dialogs[dialog].modal = true;
@@ -299,6 +311,7 @@ INT_PTR QvexRunModalDialog(HWND dialog, HWND owner, QvexModalKind kind, size_t r
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+    const QvexPlatformScope platformScope;
     DialogTemplate dialogTemplate;
     if (!QvexFindDialogTemplate(instance, name, &dialogTemplate)) return -1;
     if (owner != nullptr && !IsWindow(owner)) {
@@ -321,6 +334,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
+    const QvexPlatformScope platformScope;
     bool modal;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -340,10 +354,11 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     auto procedure = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
     if (procedure != nullptr) {
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-        INT_PTR handled = procedure(dialog, message, wParam, lParam);
+        INT_PTR handled = QvexCallOut(procedure, dialog, message, wParam, lParam);
         if (handled) {
             // These messages take the procedure's answer itself (a brush, a focus
             // choice); every other one the DWLP_MSGRESULT it left.
@@ -388,6 +403,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL IsDialogMessageW(HWND dialog, MSG* message) {
+    const QvexPlatformScope platformScope;
     if (message == nullptr || !IsWindow(dialog)) return FALSE;
     if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
     if (message->message == WM_KEYDOWN) {
@@ -422,22 +438,26 @@ BOOL IsDialogMessageW(HWND dialog, MSG* message) {
 }
 
 BOOL SetDlgItemTextW(HWND dialog, INT id, LPCWSTR text) {
+    const QvexPlatformScope platformScope;
     HWND item = GetDlgItem(dialog, id);
     return item != nullptr && SetWindowTextW(item, text);
 }
 
 UINT GetDlgItemTextW(HWND dialog, INT id, LPWSTR text, INT size) {
+    const QvexPlatformScope platformScope;
     if (text != nullptr && size > 0) text[0] = 0;
     HWND item = GetDlgItem(dialog, id);
     return item == nullptr ? 0 : static_cast<UINT>(GetWindowTextW(item, text, size));
 }
 
 LRESULT SendDlgItemMessageW(HWND dialog, INT id, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     HWND item = GetDlgItem(dialog, id);
     return item == nullptr ? 0 : SendMessageW(item, message, wParam, lParam);
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    const QvexPlatformScope platformScope;
     std::vector<HWND> children;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
@@ -457,6 +477,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
+    const QvexPlatformScope platformScope;
     if (rect == nullptr) return FALSE;
     DialogState state;
     if (!IsDialogState(dialog, &state)) {
@@ -471,6 +492,7 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
 }
 
 LONG GetDialogBaseUnits() {
+    const QvexPlatformScope platformScope;
     LONG x, y;
     QvexDialogBaseUnits(0, &x, &y);
     return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));

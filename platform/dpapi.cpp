@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/host_files.h"
 #include "platform/local_memory.h"
 #include "platform/machine.h"
@@ -140,6 +141,7 @@ BOOL Fail(DWORD error) {
 
 BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy, PVOID /*reserved*/,
                       CRYPTPROTECT_PROMPTSTRUCT* /*prompt*/, DWORD flags, DATA_BLOB* dataOut) {
+    const QvexPlatformScope platformScope;
     if (!BlobIsReadable(dataIn) || dataOut == nullptr || (entropy != nullptr && !BlobIsReadable(entropy))) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -175,6 +177,7 @@ BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy
 
 BOOL CryptUnprotectData(DATA_BLOB* dataIn, LPWSTR* description, DATA_BLOB* entropy, PVOID /*reserved*/,
                         CRYPTPROTECT_PROMPTSTRUCT* /*prompt*/, DWORD /*flags*/, DATA_BLOB* dataOut) {
+    const QvexPlatformScope platformScope;
     if (!BlobIsReadable(dataIn) || dataOut == nullptr || (entropy != nullptr && !BlobIsReadable(entropy))) {
         return Fail(ERROR_INVALID_PARAMETER);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 
 namespace {
@@ -391,6 +392,7 @@ bool RopUsesSource(ROP4 rop4) {
 
 BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
+    const QvexPlatformScope platformScope;
     if (targetRect == nullptr || (RopUsesSource(rop4) && sourcePoint == nullptr)) return FALSE;
     // Without a source the mask still follows the target rectangle.
     return Transfer(target, source, mask, clip, xlate, Ordered(*targetRect), SameSize(*targetRect, sourcePoint),
@@ -399,6 +401,7 @@ BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
 
 BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                  POINTL* sourcePoint) {
+    const QvexPlatformScope platformScope;
     if (source == nullptr) return FALSE;
     return EngBitBlt(target, source, nullptr, clip, xlate, targetRect, sourcePoint, nullptr, nullptr, nullptr, 0xCCCC);
 }
@@ -406,6 +409,7 @@ BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
 BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                       COLORADJUSTMENT*, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                       POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4) {
+    const QvexPlatformScope platformScope;
     if (targetRect == nullptr || (RopUsesSource(rop4) && sourceRect == nullptr)) return FALSE;
     return Transfer(target, source, mask, clip, xlate, *targetRect, sourceRect ? *sourceRect : *targetRect, maskPoint,
                     brush, nullptr, halftoneOrigin, mode, rop4);
@@ -414,6 +418,7 @@ BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* 
 BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                    COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                    POINTL* maskPoint, ULONG mode) {
+    const QvexPlatformScope platformScope;
     if (source == nullptr || sourceRect == nullptr) return FALSE;
     // A mask keeps the target where its bits are clear.
     DWORD rop4 = mask != nullptr ? 0xAACC : 0xCCCC;

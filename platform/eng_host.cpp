@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_host_internal.h"
 #include "platform/modules.h"
 #include "platform/printer_dc.h"
@@ -41,36 +42,45 @@ std::vector<BYTE> PrinterDefaultRecord(HANDLE printer) {
 
 }  // namespace
 
-QvexPrintHost::QvexPrintHost(const QvexHostOptions& options) : options_(options) {}
+QvexPrintHost::QvexPrintHost(const QvexHostOptions& options) : options_(options) {
+    const QvexPlatformScope platformScope;
+}
 
 QvexPrintHost::~QvexPrintHost() {
+    const QvexPlatformScope platformScope;
     UnloadDriver();
 }
 
 bool QvexPrintHost::Fail(const std::string& message) {
+    const QvexPlatformScope platformScope;
     error_ = message;
     return false;
 }
 
 void QvexPrintHost::Record(const char* hook, ULONGLONG result, DWORD lastError) {
+    const QvexPlatformScope platformScope;
     calls_.push_back({hook, result, lastError, pageOpen_ ? page_ : 0, band_});
 }
 
 bool QvexPrintHost::PageStopped() const {
+    const QvexPlatformScope platformScope;
     return pageFailed_ && !options_.continueAfterFailure;
 }
 
 SURFOBJ* QvexPrintHost::SurfaceObject() const {
+    const QvexPlatformScope platformScope;
     return current_.surface != nullptr ? EngLockSurface(current_.surface) : nullptr;
 }
 
 std::vector<std::string> QvexPrintHost::CallNames() const {
+    const QvexPlatformScope platformScope;
     std::vector<std::string> names;
     for (const QvexHookRecord& call : calls_) names.push_back(call.hook);
     return names;
 }
 
 PFN QvexPrintHost::Hook(ULONG index) const {
+    const QvexPlatformScope platformScope;
     for (const DRVFN& row : table_) {
         if (row.iFunc == index) return row.pfn;
     }
@@ -78,6 +88,7 @@ PFN QvexPrintHost::Hook(ULONG index) const {
 }
 
 bool QvexPrintHost::LoadDriver(const std::u16string& library) {
+    const QvexPlatformScope platformScope;
     UnloadDriver();
     std::string name = Utf8(library);
     HMODULE module = LoadLibraryW(library.c_str());
@@ -115,6 +126,7 @@ bool QvexPrintHost::LoadDriver(const std::u16string& library) {
 }
 
 std::u16string QvexPrintHost::DriverPathOf(const std::u16string& printerName) {
+    const QvexPlatformScope platformScope;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return {};
     std::u16string path;
@@ -131,6 +143,7 @@ std::u16string QvexPrintHost::DriverPathOf(const std::u16string& printerName) {
 }
 
 void QvexPrintHost::UnloadDriver() {
+    const QvexPlatformScope platformScope;
     if (printer_ != nullptr) EndDocument();
     if (module_ == nullptr) return;
     if (PFN disable = reinterpret_cast<PFN>(GetProcAddress(module_, "DrvDisableDriver"))) {
@@ -145,6 +158,7 @@ void QvexPrintHost::UnloadDriver() {
 }
 
 bool QvexPrintHost::EnablePdev(QvexSettingsSource source, const std::vector<BYTE>& settings, Device* out) {
+    const QvexPlatformScope platformScope;
     PFN enablePdev = Hook(INDEX_DrvEnablePDEV), completePdev = Hook(INDEX_DrvCompletePDEV);
     PFN enableSurface = Hook(INDEX_DrvEnableSurface);
     if (enablePdev == nullptr || enableSurface == nullptr) {
@@ -193,6 +207,7 @@ bool QvexPrintHost::EnablePdev(QvexSettingsSource source, const std::vector<BYTE
 }
 
 void QvexPrintHost::DisableDevice(Device* device) {
+    const QvexPlatformScope platformScope;
     DWORD error = 0;
     if (device->surface != nullptr) {
         if (PFN hook = Hook(INDEX_DrvDisableSurface)) {
@@ -211,6 +226,7 @@ void QvexPrintHost::DisableDevice(Device* device) {
 }
 
 bool QvexPrintHost::BeginJob(const QvexJobSpec& job) {
+    const QvexPlatformScope platformScope;
     if (module_ == nullptr) return Fail("no graphics library is loaded");
     if (printer_ != nullptr) return Fail("a document is already open");
     printerName_ = job.printerName;
@@ -244,6 +260,7 @@ bool QvexPrintHost::BeginJob(const QvexJobSpec& job) {
 }
 
 bool QvexPrintHost::StartDoc() {
+    const QvexPlatformScope platformScope;
     if (printer_ == nullptr) return Fail("no job is open");
     PFN hook = Hook(INDEX_DrvStartDoc);
     if (hook == nullptr) {
@@ -258,10 +275,12 @@ bool QvexPrintHost::StartDoc() {
 }
 
 bool QvexPrintHost::StartDocument(const QvexJobSpec& job) {
+    const QvexPlatformScope platformScope;
     return BeginJob(job) && StartDoc();
 }
 
 ULONG QvexPrintHost::Escape(const QvexEscapeSpec& escape, std::vector<BYTE>* output) {
+    const QvexPlatformScope platformScope;
     PFN hook = Hook(INDEX_DrvEscape);
     if (printer_ == nullptr || hook == nullptr) return 0;
     std::vector<BYTE> input = escape.input;
@@ -277,6 +296,7 @@ ULONG QvexPrintHost::Escape(const QvexEscapeSpec& escape, std::vector<BYTE>* out
 }
 
 bool QvexPrintHost::StartPage() {
+    const QvexPlatformScope platformScope;
     if (printer_ == nullptr) return Fail("no job is open");
     if (pageOpen_) return Fail("a page is already open");
     ++page_;
@@ -297,6 +317,7 @@ bool QvexPrintHost::StartPage() {
 }
 
 bool QvexPrintHost::Draw(const QvexDrawOp& op) {
+    const QvexPlatformScope platformScope;
     if (!pageOpen_) return Fail("no page is open");
     if (PageStopped()) return false;  // the failed hook's error stays
     if (current_.banding) {
@@ -307,6 +328,7 @@ bool QvexPrintHost::Draw(const QvexDrawOp& op) {
 }
 
 bool QvexPrintHost::EndPage() {
+    const QvexPlatformScope platformScope;
     if (!pageOpen_) return Fail("no page is open");
     bool ok = false;
     if (PageStopped()) {
@@ -331,6 +353,7 @@ bool QvexPrintHost::EndPage() {
 }
 
 bool QvexPrintHost::ResetPdev(QvexSettingsSource source, const std::vector<BYTE>& settings) {
+    const QvexPlatformScope platformScope;
     if (printer_ == nullptr) return Fail("no job is open");
     if (pageOpen_) return Fail("a reset comes between pages");
     Device fresh;
@@ -358,6 +381,7 @@ bool QvexPrintHost::ResetPdev(QvexSettingsSource source, const std::vector<BYTE>
 }
 
 HANDLE QvexPrintHost::CreateColorTransform(const std::vector<BYTE>& profile) {
+    const QvexPlatformScope platformScope;
     PFN hook = Hook(INDEX_DrvIcmCreateColorTransform);
     if (current_.pdev == nullptr || hook == nullptr) return nullptr;
     LOGCOLORSPACEW space{};
@@ -377,6 +401,7 @@ HANDLE QvexPrintHost::CreateColorTransform(const std::vector<BYTE>& profile) {
 }
 
 BOOL QvexPrintHost::DeleteColorTransform(HANDLE transform) {
+    const QvexPlatformScope platformScope;
     PFN hook = Hook(INDEX_DrvIcmDeleteColorTransform);
     if (current_.pdev == nullptr || hook == nullptr) return FALSE;
     DWORD error = 0;
@@ -386,6 +411,7 @@ BOOL QvexPrintHost::DeleteColorTransform(HANDLE transform) {
 }
 
 bool QvexPrintHost::EndDocument() {
+    const QvexPlatformScope platformScope;
     if (printer_ == nullptr) return Fail("no job is open");
     bool ok = true;
     if (pageOpen_) ok = EndPage() && ok;
@@ -409,6 +435,7 @@ bool QvexPrintHost::EndDocument() {
 }
 
 std::string QvexPrintHost::SpoolData() const {
+    const QvexPlatformScope platformScope;
     std::string bytes;
     QvexReadJobData(jobId_ != 0 ? jobId_ : lastJobId_, &bytes);
     return bytes;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 #include "platform/eng_host.h"
 #include "platform/eng_host_internal.h"
@@ -272,6 +273,7 @@ std::vector<RECTL> PathPixels(const QvexDrawOp& op, bool stroke, const RECTL& li
 
 bool QvexPrintHost::FillRefusedPath(SURFOBJ* surface, const QvexDrawOp& op, bool stroke, const QvexBrushSpec& brushSpec,
                                     const RECTL* band) {
+    const QvexPlatformScope platformScope;
     RECTL limit = {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy};
     std::vector<RECTL> pixels = PathPixels(op, stroke, limit, options_.pathBatchPoints);
     std::vector<RECTL> clipRects;
@@ -317,6 +319,7 @@ bool QvexPrintHost::FillRefusedPath(SURFOBJ* surface, const QvexDrawOp& op, bool
 }
 
 bool QvexPrintHost::DrawOn(SURFOBJ* surface, const QvexDrawOp& op, const RECTL* band) {
+    const QvexPlatformScope platformScope;
     if (surface == nullptr) return Fail("the PDEV has no surface");
     std::vector<RECTL> clipRects;
     if (!ClipRects(op, band, &clipRects)) return true;  // nothing of it on this band
@@ -472,6 +475,7 @@ bool QvexPrintHost::DrawOn(SURFOBJ* surface, const QvexDrawOp& op, const RECTL* 
 }
 
 bool QvexPrintHost::RunBands(SURFOBJ* surface) {
+    const QvexPlatformScope platformScope;
     if (surface == nullptr) return Fail("the PDEV has no surface");
     PFN startBanding = Hook(INDEX_DrvStartBanding), nextBand = Hook(INDEX_DrvNextBand);
     if (startBanding == nullptr || nextBand == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_hooks.h"
 
 // A hook's result as a 64-bit value: BOOL and ULONG results as their 32 bits
@@ -19,16 +20,16 @@ ULONGLONG QvexResultValue(Result result) {
 }
 
 // Calls `hook` with `args` after clearing the last error; the last error after the
-// call goes to *lastError.
+// call goes to *lastError. What the hook allocates is the driver's.
 template <typename Hook, typename... Args>
 auto QvexCallHook(PFN hook, DWORD* lastError, Args... args) {
     SetLastError(0);
     if constexpr (std::is_void_v<decltype(QvexHookAs<Hook>(hook)(args...))>) {
-        QvexHookAs<Hook>(hook)(args...);
+        QvexCallOut(QvexHookAs<Hook>(hook), args...);
         *lastError = GetLastError();
         return 0;
     } else {
-        auto result = QvexHookAs<Hook>(hook)(args...);
+        auto result = QvexCallOut(QvexHookAs<Hook>(hook), args...);
         *lastError = GetLastError();
         return result;
     }

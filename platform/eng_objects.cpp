@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_internal.h"
 #include "platform/eng_objects.h"
 #include "platform/eng_registry.h"
@@ -193,6 +194,7 @@ bool RectBefore(const RECTL& a, const RECTL& b, ULONG direction) {
 // Colour translations
 
 XLATEOBJ* QvexCreateXlate(HPALETTE source, ULONG destinationFormat, FLONG extraFlags) {
+    const QvexPlatformScope platformScope;
     ULONG mode = 0;
     std::vector<ULONG> entries;
     if (!QvexGetPalette(source, &mode, &entries)) return nullptr;
@@ -211,10 +213,12 @@ XLATEOBJ* QvexCreateXlate(HPALETTE source, ULONG destinationFormat, FLONG extraF
 }
 
 void QvexDeleteXlate(XLATEOBJ* xlate) {
+    const QvexPlatformScope platformScope;
     xlates.Remove(xlate);
 }
 
 ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color) {
+    const QvexPlatformScope platformScope;
     if (xlate == nullptr || (xlate->flXlate & XO_TRIVIAL) || !(xlate->flXlate & XO_TABLE)) return color;
     if (xlate->pulXlate == nullptr || color >= xlate->cEntries) return 0xFFFFFFFF;
     return xlate->pulXlate[color];
@@ -224,6 +228,7 @@ ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color) {
 // Clips
 
 CLIPOBJ* QvexCreateClip(const RECTL* rects, ULONG count, ULONG uniq, RECTL bounds) {
+    const QvexPlatformScope platformScope;
     auto object = std::make_unique<EngClip>();
     object->pub.iUniq = uniq;
     if (count == 0 || rects == nullptr) {
@@ -247,10 +252,12 @@ CLIPOBJ* QvexCreateClip(const RECTL* rects, ULONG count, ULONG uniq, RECTL bound
 }
 
 void QvexDeleteClip(CLIPOBJ* clip) {
+    const QvexPlatformScope platformScope;
     clips.Remove(clip);
 }
 
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* handle, BOOL, ULONG type, ULONG direction, ULONG limit) {
+    const QvexPlatformScope platformScope;
     EngClip* clip = clips.Find(handle);
     if (clip == nullptr || type != CT_RECTANGLES) return 0xFFFFFFFF;
     clip->order = clip->rects;
@@ -264,6 +271,7 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* handle, BOOL, ULONG type, ULONG direction, ULO
 }
 
 BOOL CLIPOBJ_bEnum(CLIPOBJ* handle, ULONG size, ULONG* buffer) {
+    const QvexPlatformScope platformScope;
     EngClip* clip = clips.Find(handle);
     if (clip == nullptr || buffer == nullptr || size < sizeof(ULONG)) return FALSE;
     // The caller's ENUMRECTS: a count, then as many rectangles as its size holds.
@@ -280,6 +288,7 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* handle, ULONG size, ULONG* buffer) {
 }
 
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngClip* clip = clips.Find(handle);
     if (clip == nullptr || clip->rects.empty()) return nullptr;
     PATHOBJ* path = QvexCreatePath(4);
@@ -296,12 +305,14 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* handle) {
 // Paths
 
 PATHOBJ* QvexCreatePath(ULONG batchPoints) {
+    const QvexPlatformScope platformScope;
     auto object = std::make_unique<EngPath>();
     object->batchPoints = batchPoints;
     return paths.Add(std::move(object));
 }
 
 void QvexPathMoveTo(PATHOBJ* handle, POINTFIX point) {
+    const QvexPlatformScope platformScope;
     EngPath* path = paths.Find(handle);
     if (path == nullptr) return;
     if (!path->figures.empty()) CountFigure(path->figures.back(), &path->earlierCurves, &path->earlierBeziers);
@@ -310,14 +321,17 @@ void QvexPathMoveTo(PATHOBJ* handle, POINTFIX point) {
 }
 
 void QvexPathLinesTo(PATHOBJ* path, const POINTFIX* points, ULONG count) {
+    const QvexPlatformScope platformScope;
     AppendRun(path, points, count, false);
 }
 
 void QvexPathBeziersTo(PATHOBJ* path, const POINTFIX* points, ULONG count) {
+    const QvexPlatformScope platformScope;
     AppendRun(path, points, count / 3 * 3, true);
 }
 
 void QvexPathCloseFigure(PATHOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngPath* path = paths.Find(handle);
     if (path == nullptr || path->figures.empty()) return;
     path->figures.back().closed = true;
@@ -325,6 +339,7 @@ void QvexPathCloseFigure(PATHOBJ* handle) {
 }
 
 void QvexPathAddPolygons(PATHOBJ* handle, const POINTFIX* points, ULONG figures, ULONG corners) {
+    const QvexPlatformScope platformScope;
     EngPath* path = paths.Find(handle);
     if (path == nullptr || points == nullptr || figures == 0 || corners == 0) return;
     path->figures.reserve(path->figures.size() + figures);
@@ -339,6 +354,7 @@ void QvexPathAddPolygons(PATHOBJ* handle, const POINTFIX* points, ULONG figures,
 }
 
 void QvexPathAddBatch(PATHOBJ* handle, FLONG flags, const POINTFIX* points, ULONG count) {
+    const QvexPlatformScope platformScope;
     EngPath* path = paths.Find(handle);
     if (path == nullptr) return;
     PathBatch batch{flags, {}};
@@ -348,15 +364,18 @@ void QvexPathAddBatch(PATHOBJ* handle, FLONG flags, const POINTFIX* points, ULON
 }
 
 void EngDeletePath(PATHOBJ* path) {
+    const QvexPlatformScope platformScope;
     paths.Remove(path);
 }
 
 void PATHOBJ_vEnumStart(PATHOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngPath* path = paths.Find(handle);
     if (path != nullptr) path->cursor = 0;
 }
 
 BOOL PATHOBJ_bEnum(PATHOBJ* handle, PATHDATA* data) {
+    const QvexPlatformScope platformScope;
     if (data == nullptr) return FALSE;
     *data = PATHDATA{0, 0, nullptr};
     EngPath* path = paths.Find(handle);
@@ -371,6 +390,7 @@ BOOL PATHOBJ_bEnum(PATHOBJ* handle, PATHDATA* data) {
 }
 
 void PATHOBJ_vGetBounds(PATHOBJ* handle, RECTFX* bounds) {
+    const QvexPlatformScope platformScope;
     if (bounds == nullptr) return;
     *bounds = RECTFX{0, 0, 0, 0};
     EngPath* path = paths.Find(handle);
@@ -403,6 +423,7 @@ void PATHOBJ_vGetBounds(PATHOBJ* handle, RECTFX* bounds) {
 // Brushes
 
 BRUSHOBJ* QvexCreateSolidBrush(ULONG color, FLONG colorType) {
+    const QvexPlatformScope platformScope;
     auto object = std::make_unique<EngBrush>();
     object->pub.iSolidColor = color;
     object->pub.flColorType = colorType;
@@ -422,23 +443,28 @@ static BRUSHOBJ* NewRealizedBrush(HSURF target, HSURF pattern, ULONG hatch, XLAT
 }
 
 BRUSHOBJ* QvexCreateHatchBrush(HSURF target, ULONG hatch, XLATEOBJ* xlate, FLONG colorType) {
+    const QvexPlatformScope platformScope;
     return NewRealizedBrush(target, nullptr, hatch, xlate, colorType);
 }
 
 BRUSHOBJ* QvexCreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, FLONG colorType) {
+    const QvexPlatformScope platformScope;
     return NewRealizedBrush(target, pattern, HS_DDI_MAX, xlate, colorType);
 }
 
 ULONG QvexBrushRealizeCount(BRUSHOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngBrush* brush = brushes.Find(handle);
     return brush ? brush->realizeCount : 0;
 }
 
 void QvexDeleteBrush(BRUSHOBJ* brush) {
+    const QvexPlatformScope platformScope;
     brushes.Remove(brush);
 }
 
 PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngBrush* brush = brushes.Find(handle);
     if (brush == nullptr) return nullptr;
     if (brush->pub.pvRbrush != nullptr) return brush->pub.pvRbrush;
@@ -450,8 +476,8 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* handle) {
     if (hook == nullptr) return nullptr;
     SURFOBJ* pattern = brush->pattern ? QvexSurfaceObjectOf(brush->pattern) : nullptr;
     ++brush->realizeCount;
-    BOOL realized =
-        reinterpret_cast<RealizeBrush>(reinterpret_cast<void (*)()>(hook))(&brush->pub, target, pattern, nullptr, brush->xlate, brush->hatch);
+    BOOL realized = QvexCallOut(reinterpret_cast<RealizeBrush>(reinterpret_cast<void (*)()>(hook)), &brush->pub, target,
+                                pattern, nullptr, brush->xlate, brush->hatch);
     if (!realized) {
         brush->realization.reset();
         brush->pub.pvRbrush = nullptr;
@@ -460,6 +486,7 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* handle) {
 }
 
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* handle, ULONG size) {
+    const QvexPlatformScope platformScope;
     EngBrush* brush = brushes.Find(handle);
     if (brush == nullptr || size == 0 || rbrushFailure.Fires()) return nullptr;
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[size]());
@@ -470,6 +497,7 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* handle, ULONG size) {
 }
 
 bool QvexBrushSource(BRUSHOBJ* handle, HSURF* pattern, ULONG* hatch, XLATEOBJ** xlate) {
+    const QvexPlatformScope platformScope;
     EngBrush* brush = brushes.Find(handle);
     if (brush == nullptr) return false;
     *pattern = brush->pattern;
@@ -479,6 +507,7 @@ bool QvexBrushSource(BRUSHOBJ* handle, HSURF* pattern, ULONG* hatch, XLATEOBJ** 
 }
 
 ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush) {
+    const QvexPlatformScope platformScope;
     return brush ? brush->iSolidColor : 0xFFFFFFFF;
 }
 
@@ -486,16 +515,19 @@ ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush) {
 // Transforms
 
 XFORMOBJ* QvexCreateXform(const XFORML& matrix) {
+    const QvexPlatformScope platformScope;
     auto object = std::make_unique<EngXform>();
     object->matrix = matrix;
     return xforms.Add(std::move(object));
 }
 
 void QvexDeleteXform(XFORMOBJ* xform) {
+    const QvexPlatformScope platformScope;
     xforms.Remove(xform);
 }
 
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* handle, XFORML* out) {
+    const QvexPlatformScope platformScope;
     EngXform* xform = xforms.Find(handle);
     if (xform == nullptr || xformReadsFail.load()) return DDI_ERROR;
     const XFORML& m = xform->matrix;
@@ -507,6 +539,7 @@ ULONG XFORMOBJ_iGetXform(XFORMOBJ* handle, XFORML* out) {
 }
 
 ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* handle, FLOATOBJ_XFORM* out) {
+    const QvexPlatformScope platformScope;
     XFORML m;
     ULONG complexity = XFORMOBJ_iGetXform(handle, &m);
     if (complexity == DDI_ERROR) return DDI_ERROR;
@@ -515,14 +548,17 @@ ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* handle, FLOATOBJ_XFORM* out) {
 }
 
 void QvexFailNthRbrushAllocation(unsigned n) {
+    const QvexPlatformScope platformScope;
     rbrushFailure.countdown.store(n);
 }
 
 void QvexFailXformReads(bool fail) {
+    const QvexPlatformScope platformScope;
     xformReadsFail.store(fail);
 }
 
 void QvexResetEngineObjects() {
+    const QvexPlatformScope platformScope;
     brushes.Clear();
     xlates.Clear();
     clips.Clear();

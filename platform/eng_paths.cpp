@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 
 namespace {
@@ -296,6 +297,7 @@ BOOL Stroke(SURFOBJ* target, const std::vector<Figure>& figures, CLIPOBJ* clip, 
 
 BOOL EngFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                  FLONG options) {
+    const QvexPlatformScope platformScope;
     std::vector<Figure> figures;
     if (!QvexDrawableTarget(target) || !ReadFigures(path, &figures)) return FALSE;
     return Fill(target, figures, clip, brush, brushOrigin, mix, options);
@@ -303,6 +305,7 @@ BOOL EngFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
 
 BOOL EngStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                    POINTL* brushOrigin, LINEATTRS* attrs, MIX mix) {
+    const QvexPlatformScope platformScope;
     std::vector<Figure> figures;
     if (!QvexDrawableTarget(target) || !ReadFigures(path, &figures)) return FALSE;
     return Stroke(target, figures, clip, xform, brush, brushOrigin, attrs, mix);
@@ -310,6 +313,7 @@ BOOL EngStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfor
 
 BOOL EngStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
                           LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options) {
+    const QvexPlatformScope platformScope;
     std::vector<Figure> figures;
     if (!QvexDrawableTarget(target) || !ReadFigures(path, &figures)) return FALSE;
     // Check both brushes first, so that a refused stroke leaves no fill behind.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 #include "platform/eng_internal.h"
 
@@ -41,6 +42,7 @@ LONG Wrap(LONG value, LONG size) {
 }  // namespace
 
 ULONG QvexFormatBits(ULONG format) {
+    const QvexPlatformScope platformScope;
     switch (format) {
     case BMF_1BPP: return 1;
     case BMF_4BPP: return 4;
@@ -53,17 +55,20 @@ ULONG QvexFormatBits(ULONG format) {
 }
 
 ULONG QvexPixelMask(ULONG format) {
+    const QvexPlatformScope platformScope;
     ULONG bits = QvexFormatBits(format);
     return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
 }
 
 bool QvexDrawableTarget(const SURFOBJ* target) {
+    const QvexPlatformScope platformScope;
     return target != nullptr && target->iType == STYPE_BITMAP && target->pvScan0 != nullptr &&
            target->iBitmapFormat != BMF_16BPP && QvexFormatBits(target->iBitmapFormat) != 0 &&
            target->sizlBitmap.cx > 0 && target->sizlBitmap.cy > 0;
 }
 
 ULONG QvexReadPixel(const SURFOBJ* surface, LONG x, LONG y) {
+    const QvexPlatformScope platformScope;
     const BYTE* row = RowOf(surface, y);
     ULONG bits = QvexFormatBits(surface->iBitmapFormat);
     if (bits < 8) {
@@ -77,6 +82,7 @@ ULONG QvexReadPixel(const SURFOBJ* surface, LONG x, LONG y) {
 }
 
 void QvexWritePixel(SURFOBJ* surface, LONG x, LONG y, ULONG value) {
+    const QvexPlatformScope platformScope;
     if (x < 0 || y < 0 || x >= surface->sizlBitmap.cx || y >= surface->sizlBitmap.cy) return;
     BYTE* row = RowOf(surface, y);
     ULONG bits = QvexFormatBits(surface->iBitmapFormat);
@@ -91,11 +97,13 @@ void QvexWritePixel(SURFOBJ* surface, LONG x, LONG y, ULONG value) {
 }
 
 ULONG QvexLuminance(ULONG color) {
+    const QvexPlatformScope platformScope;
     ULONG r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     return (r * 30 + g * 59 + b * 11) / 100;
 }
 
 ULONG QvexReduceColor(ULONG color, ULONG format) {
+    const QvexPlatformScope platformScope;
     ULONG lum = QvexLuminance(color);
     switch (format) {
     case BMF_1BPP: return lum >= 128 ? 1 : 0;
@@ -106,6 +114,7 @@ ULONG QvexReduceColor(ULONG color, ULONG format) {
 }
 
 bool QvexOpenSource(SURFOBJ* source, const SURFOBJ* target, QvexSource* out) {
+    const QvexPlatformScope platformScope;
     if (source == nullptr || source->iType != STYPE_BITMAP || source->pvScan0 == nullptr ||
         QvexFormatBits(source->iBitmapFormat) == 0 || source->sizlBitmap.cx <= 0 || source->sizlBitmap.cy <= 0) {
         return false;
@@ -123,10 +132,12 @@ bool QvexOpenSource(SURFOBJ* source, const SURFOBJ* target, QvexSource* out) {
 }
 
 ULONG QvexSourceRaw(const QvexSource& source, LONG x, LONG y) {
+    const QvexPlatformScope platformScope;
     return QvexSourceValueOf(source.view.iBitmapFormat, QvexReadPixel(&source.view, x, y));
 }
 
 ULONG QvexSourceValueOf(ULONG format, ULONG value) {
+    const QvexPlatformScope platformScope;
     if (format == BMF_16BPP) {
         ULONG r = (value >> 10) & 0x1F, g = (value >> 5) & 0x1F, b = value & 0x1F;
         r = r << 3 | r >> 2;
@@ -138,20 +149,24 @@ ULONG QvexSourceValueOf(ULONG format, ULONG value) {
 }
 
 ULONG QvexSourcePixel(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate, ULONG targetFormat) {
+    const QvexPlatformScope platformScope;
     return QvexTranslateSource(QvexSourceRaw(source, x, y), xlate, targetFormat);
 }
 
 ULONG QvexTranslateSource(ULONG raw, XLATEOBJ* xlate, ULONG targetFormat) {
+    const QvexPlatformScope platformScope;
     ULONG translated = XLATEOBJ_iXlate(xlate, raw);
     if (translated == 0xFFFFFFFF && (xlate != nullptr && (xlate->flXlate & XO_TABLE))) translated = 0;
     return FitToFormat(translated, targetFormat);
 }
 
 ULONG QvexSourceColor(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate) {
+    const QvexPlatformScope platformScope;
     return QvexSourceColorOf(QvexSourceRaw(source, x, y), source.view.iBitmapFormat, xlate);
 }
 
 ULONG QvexSourceColorOf(ULONG raw, ULONG sourceFormat, XLATEOBJ* xlate) {
+    const QvexPlatformScope platformScope;
     if (xlate != nullptr && (xlate->flXlate & XO_TABLE) && !(xlate->flXlate & XO_TRIVIAL)) {
         ULONG color = XLATEOBJ_iXlate(xlate, raw);
         return color == 0xFFFFFFFF ? 0 : color & 0xFFFFFF;
@@ -166,6 +181,7 @@ ULONG QvexSourceColorOf(ULONG raw, ULONG sourceFormat, XLATEOBJ* xlate) {
 }
 
 std::vector<RECTL> QvexClipRects(CLIPOBJ* clip, const SURFOBJ* target, const RECTL& bounds) {
+    const QvexPlatformScope platformScope;
     RECTL limit = {std::max<LONG>(bounds.left, 0), std::max<LONG>(bounds.top, 0),
                    std::min(bounds.right, static_cast<LONG>(target->sizlBitmap.cx)),
                    std::min(bounds.bottom, static_cast<LONG>(target->sizlBitmap.cy))};
@@ -197,6 +213,7 @@ std::vector<RECTL> QvexClipRects(CLIPOBJ* clip, const SURFOBJ* target, const REC
 }
 
 bool QvexPatternOf(BRUSHOBJ* brush, ULONG targetFormat, const POINTL* origin, QvexPattern* out) {
+    const QvexPlatformScope platformScope;
     *out = QvexPattern{};
     if (brush == nullptr) return false;
     out->targetFormat = targetFormat;
@@ -231,6 +248,7 @@ bool QvexPatternOf(BRUSHOBJ* brush, ULONG targetFormat, const POINTL* origin, Qv
 }
 
 ULONG QvexPatternAt(const QvexPattern& pattern, LONG x, LONG y) {
+    const QvexPlatformScope platformScope;
     switch (pattern.kind) {
     case QvexPattern::kSolid: return pattern.solid;
     case QvexPattern::kHatch: {
@@ -250,6 +268,7 @@ ULONG QvexPatternAt(const QvexPattern& pattern, LONG x, LONG y) {
 }
 
 ULONG QvexRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination) {
+    const QvexPlatformScope platformScope;
     ULONG result = 0;
     for (ULONG i = 0; i < 8; ++i) {
         if (!((rop3 >> i) & 1)) continue;
@@ -262,27 +281,33 @@ ULONG QvexRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination) {
 }
 
 bool QvexRop3UsesSource(ULONG rop3) {
+    const QvexPlatformScope platformScope;
     return (((rop3 >> 2) ^ rop3) & 0x33) != 0;
 }
 
 bool QvexRop3UsesPattern(ULONG rop3) {
+    const QvexPlatformScope platformScope;
     return (((rop3 >> 4) ^ rop3) & 0x0F) != 0;
 }
 
 bool QvexRop3UsesDestination(ULONG rop3) {
+    const QvexPlatformScope platformScope;
     return (((rop3 >> 1) ^ rop3) & 0x55) != 0;
 }
 
 bool QvexValidMix2(ULONG r2) {
+    const QvexPlatformScope platformScope;
     return r2 >= R2_BLACK && r2 <= R2_WHITE;
 }
 
 bool QvexMix2UsesPen(ULONG r2) {
+    const QvexPlatformScope platformScope;
     ULONG code = r2 - 1;
     return (((code >> 2) ^ code) & 0x3) != 0;
 }
 
 ULONG QvexMix2(ULONG r2, ULONG pen, ULONG destination) {
+    const QvexPlatformScope platformScope;
     ULONG code = r2 - 1;
     ULONG result = 0;
     for (ULONG i = 0; i < 4; ++i) {

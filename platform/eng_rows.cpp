@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 
 void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out) {
+    const QvexPlatformScope platformScope;
     switch (bits) {
     case 32:
         if constexpr (std::endian::native == std::endian::little) {
@@ -60,6 +62,7 @@ void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out) {
 }
 
 void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values) {
+    const QvexPlatformScope platformScope;
     switch (bits) {
     case 32:
         if constexpr (std::endian::native == std::endian::little) {
@@ -155,6 +158,7 @@ void Along(const ULONG* pattern, ULONG patternValue, const ULONG* source, ULONG*
 
 void QvexRop3Row(ULONG rop3, const ULONG* pattern, ULONG patternValue, const ULONG* source, ULONG* target,
                  LONG count, ULONG mask) {
+    const QvexPlatformScope platformScope;
     // The codes the drawing areas use most have their own loops; every other code
     // goes through the general one, split on the pattern into two (S, D) functions.
     switch (rop3 & 0xFF) {
@@ -203,6 +207,7 @@ void QvexRop3Row(ULONG rop3, const ULONG* pattern, ULONG patternValue, const ULO
 }
 
 void QvexRop3Bytes(ULONG rop3, BYTE pattern, const BYTE* source, BYTE* target, LONG count) {
+    const QvexPlatformScope platformScope;
     // The codes of copies and masks have their own loops.
     switch (rop3 & 0xFF) {
     case 0xCC: std::memcpy(target, source, size_t(count)); return;
@@ -229,6 +234,7 @@ void QvexRop3Bytes(ULONG rop3, BYTE pattern, const BYTE* source, BYTE* target, L
 }
 
 std::vector<LONG> QvexStretchMap(LONG destSize, LONG srcSize, bool mirrored) {
+    const QvexPlatformScope platformScope;
     std::vector<LONG> offsets(size_t(destSize > 0 ? destSize : 0));
     for (LONG i = 0; i < destSize; ++i) {
         const LONG offset = static_cast<LONG>((2 * static_cast<LONGLONG>(i) + 1) * srcSize / (2 * static_cast<LONGLONG>(destSize)));
@@ -239,6 +245,7 @@ std::vector<LONG> QvexStretchMap(LONG destSize, LONG srcSize, bool mirrored) {
 
 void QvexMixRow(SURFOBJ* target, LONG y, LONG left, LONG count, ULONG r2, const QvexPattern& pattern,
                 const BYTE* covered) {
+    const QvexPlatformScope platformScope;
     if (count <= 0) return;
     // The binary code as the ROP3 that ignores the source: bit (P << 2 | S << 1 | D)
     // of it is bit (P << 1 | D) of the code.

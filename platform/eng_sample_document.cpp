@@ -3,6 +3,7 @@
 // through the print-job host as an application's print job makes it.
 
 #include "platform/eng_sample_document.h"
+#include "platform/allocation_scope.h"
 
 #include <algorithm>
 
@@ -132,6 +133,7 @@ QvexDrawOp TextRun(const std::u16string& text, LONG x, LONG baseline, const Qvex
 }  // namespace
 
 std::vector<BYTE> QvexEscapeTextRows(const std::vector<std::u16string>& texts) {
+    const QvexPlatformScope platformScope;
     std::vector<BYTE> rows(4 * kEscapeTextRowSize, 0);
     for (size_t i = 0; i < 3; ++i) {
         size_t at = i * kEscapeTextRowSize;
@@ -144,6 +146,7 @@ std::vector<BYTE> QvexEscapeTextRows(const std::vector<std::u16string>& texts) {
 }
 
 QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG content) {
+    const QvexPlatformScope platformScope;
     QvexSampleDocument document;
     document.name = u"QVEX sample document";
     document.beforeStartDoc.push_back(
@@ -290,6 +293,7 @@ QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG conten
 }
 
 bool QvexPrintSampleDocument(QvexPrintHost& host, const std::u16string& printerName, ULONG content) {
+    const QvexPlatformScope platformScope;
     QvexJobSpec job;
     job.printerName = printerName;
     job.documentName = u"QVEX sample document";
@@ -297,6 +301,7 @@ bool QvexPrintSampleDocument(QvexPrintHost& host, const std::u16string& printerN
 }
 
 bool QvexPrintSampleDocument(QvexPrintHost& host, const QvexJobSpec& job, ULONG content) {
+    const QvexPlatformScope platformScope;
     if (!host.BeginJob(job)) return false;
     LONG width = LONG(host.GdiInfo().ulHorzRes), height = LONG(host.GdiInfo().ulVertRes);
     if (width <= 0 || height <= 0) {

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 #include "platform/eng_objects.h"
 #include "platform/eng_internal.h"
@@ -51,6 +52,7 @@ std::shared_ptr<EngSurface> SurfaceOf(SURFOBJ* object) {
 }  // namespace
 
 bool QvexFailSwitch::Fires() {
+    const QvexPlatformScope platformScope;
     unsigned current = countdown.load();
     while (current != 0) {
         if (countdown.compare_exchange_weak(current, current - 1)) return current == 1;
@@ -59,6 +61,7 @@ bool QvexFailSwitch::Fires() {
 }
 
 HBITMAP EngCreateBitmap(SIZEL size, LONG widthBytes, ULONG format, FLONG flags, PVOID bits) {
+    const QvexPlatformScope platformScope;
     ULONG bpp = QvexFormatBits(format);
     if (bpp == 0 || size.cx <= 0 || size.cy <= 0 || widthBytes < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -107,6 +110,7 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG widthBytes, ULONG format, FLONG flags, 
 }
 
 HSURF EngCreateDeviceSurface(DHSURF device, SIZEL size, ULONG formatCompat) {
+    const QvexPlatformScope platformScope;
     if (QvexFormatBits(formatCompat) == 0 || size.cx <= 0 || size.cy <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -124,6 +128,7 @@ HSURF EngCreateDeviceSurface(DHSURF device, SIZEL size, ULONG formatCompat) {
 }
 
 BOOL EngAssociateSurface(HSURF surfaceHandle, HDEV deviceHandle, FLONG hooks) {
+    const QvexPlatformScope platformScope;
     auto surface = QvexLookupHandleAs<EngSurface>(surfaceHandle);
     auto device = QvexLookupHandleAs<EngDevice>(deviceHandle);
     if (!surface || !device) {
@@ -137,6 +142,7 @@ BOOL EngAssociateSurface(HSURF surfaceHandle, HDEV deviceHandle, FLONG hooks) {
 }
 
 BOOL EngMarkBandingSurface(HSURF surfaceHandle) {
+    const QvexPlatformScope platformScope;
     auto surface = QvexLookupHandleAs<EngSurface>(surfaceHandle);
     if (!surface) return FALSE;
     surface->banding = true;
@@ -144,15 +150,18 @@ BOOL EngMarkBandingSurface(HSURF surfaceHandle) {
 }
 
 SURFOBJ* EngLockSurface(HSURF surfaceHandle) {
+    const QvexPlatformScope platformScope;
     auto surface = QvexLookupHandleAs<EngSurface>(surfaceHandle);
     return surface ? &surface->object : nullptr;
 }
 
 void EngUnlockSurface(SURFOBJ*) {
+    const QvexPlatformScope platformScope;
     // Locks pin nothing here: a surface lives until EngDeleteSurface.
 }
 
 BOOL EngDeleteSurface(HSURF surfaceHandle) {
+    const QvexPlatformScope platformScope;
     if (!QvexLookupHandleAs<EngSurface>(surfaceHandle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -161,6 +170,7 @@ BOOL EngDeleteSurface(HSURF surfaceHandle) {
 }
 
 BOOL EngEraseSurface(SURFOBJ* object, RECTL* rect, ULONG color) {
+    const QvexPlatformScope platformScope;
     auto surface = SurfaceOf(object);
     if (!surface || rect == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -193,16 +203,19 @@ BOOL EngEraseSurface(SURFOBJ* object, RECTL* rect, ULONG color) {
 }
 
 FLONG QvexSurfaceHooks(HSURF surfaceHandle) {
+    const QvexPlatformScope platformScope;
     auto surface = QvexLookupHandleAs<EngSurface>(surfaceHandle);
     return surface ? surface->hooks : 0;
 }
 
 BOOL QvexIsBandingSurface(HSURF surfaceHandle) {
+    const QvexPlatformScope platformScope;
     auto surface = QvexLookupHandleAs<EngSurface>(surfaceHandle);
     return surface && surface->banding;
 }
 
 HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colors, FLONG, FLONG, FLONG) {
+    const QvexPlatformScope platformScope;
     if ((mode != PAL_INDEXED && mode != PAL_BGR && mode != PAL_RGB) ||
         (mode == PAL_INDEXED && (count == 0 || count > 65536 || colors == nullptr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -219,6 +232,7 @@ HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colors, FLONG, FLONG, 
 }
 
 BOOL EngDeletePalette(HPALETTE paletteHandle) {
+    const QvexPlatformScope platformScope;
     if (!QvexLookupHandleAs<EngPalette>(paletteHandle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -227,6 +241,7 @@ BOOL EngDeletePalette(HPALETTE paletteHandle) {
 }
 
 BOOL QvexGetPalette(HPALETTE paletteHandle, ULONG* mode, std::vector<ULONG>* entries) {
+    const QvexPlatformScope platformScope;
     auto palette = QvexLookupHandleAs<EngPalette>(paletteHandle);
     if (!palette) return FALSE;
     if (mode) *mode = palette->mode;
@@ -235,6 +250,7 @@ BOOL QvexGetPalette(HPALETTE paletteHandle, ULONG* mode, std::vector<ULONG>* ent
 }
 
 HPALETTE QvexCreateGreyPalette(ULONG entries) {
+    const QvexPlatformScope platformScope;
     if (entries < 2) return nullptr;
     std::vector<ULONG> colors(entries);
     for (ULONG i = 0; i < entries; ++i) {
@@ -245,6 +261,7 @@ HPALETTE QvexCreateGreyPalette(ULONG entries) {
 }
 
 HDEV QvexCreateEngineDevice(const DRVENABLEDATA* enableData, DHPDEV pdev) {
+    const QvexPlatformScope platformScope;
     if (enableData == nullptr || (enableData->c != 0 && enableData->pdrvfn == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -256,6 +273,7 @@ HDEV QvexCreateEngineDevice(const DRVENABLEDATA* enableData, DHPDEV pdev) {
 }
 
 BOOL QvexSetEngineDevicePdev(HDEV deviceHandle, DHPDEV pdev) {
+    const QvexPlatformScope platformScope;
     auto device = QvexLookupHandleAs<EngDevice>(deviceHandle);
     if (!device) return FALSE;
     device->pdev = pdev;
@@ -263,6 +281,7 @@ BOOL QvexSetEngineDevicePdev(HDEV deviceHandle, DHPDEV pdev) {
 }
 
 PFN QvexEngineDeviceHook(HDEV deviceHandle, ULONG index) {
+    const QvexPlatformScope platformScope;
     auto device = QvexLookupHandleAs<EngDevice>(deviceHandle);
     if (!device) return nullptr;
     for (const DRVFN& row : device->hooks) {
@@ -272,6 +291,7 @@ PFN QvexEngineDeviceHook(HDEV deviceHandle, ULONG index) {
 }
 
 BOOL QvexDeleteEngineDevice(HDEV deviceHandle) {
+    const QvexPlatformScope platformScope;
     if (!QvexLookupHandleAs<EngDevice>(deviceHandle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -280,18 +300,22 @@ BOOL QvexDeleteEngineDevice(HDEV deviceHandle) {
 }
 
 SURFOBJ* QvexSurfaceObjectOf(HSURF surfaceHandle) {
+    const QvexPlatformScope platformScope;
     return EngLockSurface(surfaceHandle);
 }
 
 void QvexFailNthBitmapCreation(unsigned n) {
+    const QvexPlatformScope platformScope;
     bitmapFailure.countdown.store(n);
 }
 
 void QvexFailNthPaletteCreation(unsigned n) {
+    const QvexPlatformScope platformScope;
     paletteFailure.countdown.store(n);
 }
 
 void QvexResetEngine() {
+    const QvexPlatformScope platformScope;
     QvexResetEngineObjects();
     QvexResetEngineText();
     bitmapFailure.countdown.store(0);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/builtin_font.h"
 #include "platform/codepage.h"
 #include "platform/eng_internal.h"
@@ -182,6 +183,7 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
 // Strings
 
 STROBJ* QvexCreateString(const QvexStringSpec& spec) {
+    const QvexPlatformScope platformScope;
     auto object = std::make_unique<EngString>();
     object->text = spec.text;
     object->positions.resize(spec.glyphs.size());
@@ -201,15 +203,18 @@ STROBJ* QvexCreateString(const QvexStringSpec& spec) {
 }
 
 void QvexDeleteString(STROBJ* text) {
+    const QvexPlatformScope platformScope;
     strings.Remove(text);
 }
 
 void STROBJ_vEnumStart(STROBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngString* text = strings.Find(handle);
     if (text != nullptr) text->cursor = 0;
 }
 
 BOOL STROBJ_bEnum(STROBJ* handle, ULONG* count, GLYPHPOS** positions) {
+    const QvexPlatformScope platformScope;
     if (count) *count = 0;
     if (positions) *positions = nullptr;
     EngString* text = strings.Find(handle);
@@ -229,6 +234,7 @@ BOOL STROBJ_bEnum(STROBJ* handle, ULONG* count, GLYPHPOS** positions) {
 // Fonts
 
 FONTOBJ* QvexCreateFont(const QvexFontSpec& spec) {
+    const QvexPlatformScope platformScope;
     auto object = std::make_unique<EngFont>();
     object->pub.iUniq = spec.uniq;
     object->pub.flFontType = spec.fontType;
@@ -242,25 +248,30 @@ FONTOBJ* QvexCreateFont(const QvexFontSpec& spec) {
 }
 
 void QvexDeleteFont(FONTOBJ* font) {
+    const QvexPlatformScope platformScope;
     fonts.Remove(font);
 }
 
 void QvexSetGlyphWithoutBitmap(HGLYPH glyph) {
+    const QvexPlatformScope platformScope;
     glyphWithoutBitmap.store(glyph);
 }
 
 IFIMETRICS* FONTOBJ_pifi(FONTOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngFont* font = fonts.Find(handle);
     if (font == nullptr || !font->withMetrics) return nullptr;
     return reinterpret_cast<IFIMETRICS*>(font->metrics.data());
 }
 
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* handle) {
+    const QvexPlatformScope platformScope;
     EngFont* font = fonts.Find(handle);
     return font ? font->xform : nullptr;
 }
 
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* handle, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* data) {
+    const QvexPlatformScope platformScope;
     if (data) *data = nullptr;
     EngFont* font = fonts.Find(handle);
     if (font == nullptr || count == 0 || glyphs == nullptr || data == nullptr) return 0;
@@ -278,6 +289,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* handle, ULONG mode, ULONG count, HGLYPH* glyph
 
 void EngUnicodeToMultiByteN(LPSTR multiByte, ULONG maxBytes, ULONG* bytesWritten, LPCWSTR unicode,
                             ULONG unicodeBytes) {
+    const QvexPlatformScope platformScope;
     ULONG written = 0;
     ULONG units = unicode ? unicodeBytes / sizeof(WCHAR) : 0;
     // Character by character, so that a character that does not fit whole is
@@ -295,6 +307,7 @@ void EngUnicodeToMultiByteN(LPSTR multiByte, ULONG maxBytes, ULONG* bytesWritten
 }
 
 void EngQueryLocalTime(ENG_TIME_FIELDS* time) {
+    const QvexPlatformScope platformScope;
     if (time == nullptr) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -303,6 +316,7 @@ void EngQueryLocalTime(ENG_TIME_FIELDS* time) {
 }
 
 void QvexResetEngineText() {
+    const QvexPlatformScope platformScope;
     strings.Clear();
     fonts.Clear();
     glyphWithoutBitmap.store(0xFFFFFFFF);

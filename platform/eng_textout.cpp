@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 
 namespace {
@@ -54,6 +55,7 @@ const GLYPHBITS* GlyphOf(FONTOBJ* font, GLYPHPOS& position) {
 
 BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extraRects, RECTL* opaqueRect,
                 BRUSHOBJ* foreBrush, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
+    const QvexPlatformScope platformScope;
     if (!QvexDrawableTarget(target) || text == nullptr || font == nullptr) return FALSE;
     ULONG r2 = mix & 0xFF;
     if (!QvexValidMix2(r2)) return FALSE;

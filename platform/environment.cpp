@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 
 extern char** environ;
@@ -46,6 +47,7 @@ std::vector<std::pair<std::u16string, std::u16string>>::iterator Find(const std:
 }  // namespace
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || name[0] == 0) {
         SetLastError(ERROR_ENVVAR_NOT_FOUND);
         return 0;
@@ -65,6 +67,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
 }
 
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || name[0] == 0 || std::u16string_view(name).find(u'=') != std::u16string_view::npos) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -82,6 +85,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
 }
 
 void QvexResetEnvironment() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     seeded = false;
     Table().clear();

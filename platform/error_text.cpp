@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/local_memory.h"
 
 namespace {
@@ -27,6 +28,7 @@ const char16_t* TextOf(DWORD code) {
 }  // namespace
 
 DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, void*) {
+    const QvexPlatformScope platformScope;
     if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) ||
         buffer == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/commdlg.h"
 #include "platform/dialog_internal.h"
 #include "platform/files.h"
@@ -216,6 +217,7 @@ void PressOk(HWND dialog, OldStyle* state) {
 }
 
 INT_PTR OldStyleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     OldStyle* state = OldStyleOf(dialog);
     if (message == WM_INITDIALOG) {
         auto* request = reinterpret_cast<OPENFILENAMEW*>(lParam);
@@ -237,14 +239,15 @@ INT_PTR OldStyleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         std::u16string start = request->lpstrFile && request->lpstrFile[0] ? request->lpstrFile : state->pattern.c_str();
         SetDlgItemTextW(dialog, kOfnNameEdit, start.c_str());
         state->hookReady = true;
-        if ((request->Flags & OFN_ENABLEHOOK) && request->lpfnHook) return request->lpfnHook(dialog, message, wParam, lParam);
+        if ((request->Flags & OFN_ENABLEHOOK) && request->lpfnHook)
+            return QvexCallOut(request->lpfnHook, dialog, message, wParam, lParam);
         return TRUE;
     }
     if (state == nullptr) return FALSE;
     OPENFILENAMEW* request = state->request;
     // The hook sees every message first; a non-zero answer means it handled it.
     if (state->hookReady && (request->Flags & OFN_ENABLEHOOK) && request->lpfnHook &&
-        request->lpfnHook(dialog, message, wParam, lParam))
+        QvexCallOut(request->lpfnHook, dialog, message, wParam, lParam))
         return TRUE;
     state = OldStyleOf(dialog);
     if (state == nullptr || message != WM_COMMAND) return FALSE;
@@ -273,6 +276,7 @@ INT_PTR OldStyleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 // An answer to the old dialog: a path is typed into the name edit and OK pressed;
 // an error ends it; an empty answer cancels.
 bool ApplyOldStyleAnswer(HWND dialog, const QvexAnswer& answer) {
+    const QvexPlatformScope platformScope;
     if (answer.error != 0) {
         lastError = answer.error;
         if (OldStyle* state = OldStyleOf(dialog)) state->failed = true;
@@ -332,6 +336,7 @@ std::map<HWND, OPENFILENAMEW*> hookRequests;
 thread_local OPENFILENAMEW* creatingHook = nullptr;
 
 INT_PTR HookDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     OPENFILENAMEW* request = creatingHook;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -341,7 +346,7 @@ INT_PTR HookDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (message == WM_NCDESTROY) hookRequests.erase(window);
     }
     if (request == nullptr || request->lpfnHook == nullptr) return FALSE;
-    return static_cast<INT_PTR>(request->lpfnHook(window, message, wParam, lParam));
+    return static_cast<INT_PTR>(QvexCallOut(request->lpfnHook, window, message, wParam, lParam));
 }
 
 // The hook's dialog of the explorer style: an empty child template, or the caller's.
@@ -433,6 +438,7 @@ BOOL RunFileDialog(OPENFILENAMEW* request) {
 }  // namespace
 
 void QvexResetFileDialogs() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     oldStyles.clear();
     hookRequests.clear();
@@ -440,13 +446,16 @@ void QvexResetFileDialogs() {
 }
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
+    const QvexPlatformScope platformScope;
     return RunFileDialog(request);
 }
 
 BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
+    const QvexPlatformScope platformScope;
     return RunFileDialog(request);
 }
 
 DWORD CommDlgExtendedError() {
+    const QvexPlatformScope platformScope;
     return lastError;
 }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/handles.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
@@ -327,6 +328,7 @@ DWORD MissingError(const std::string& hostPath) {
 }  // namespace
 
 BOOL AddAccessAllowedAceEx(PACL acl, DWORD revision, DWORD aceFlags, ACCESS_MASK mask, PSID sid) {
+    const QvexPlatformScope platformScope;
     constexpr DWORD kInheritFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | NO_PROPAGATE_INHERIT_ACE | INHERIT_ONLY_ACE;
     if ((aceFlags & ~kInheritFlags) != 0) return Fail(ERROR_INVALID_FLAGS);
     if (acl == nullptr) return AddAccessAllowedAce(acl, revision, mask, sid);
@@ -345,6 +347,7 @@ BOOL AddAccessAllowedAceEx(PACL acl, DWORD revision, DWORD aceFlags, ACCESS_MASK
 }
 
 BOOL AddAce(PACL acl, DWORD revision, DWORD startingIndex, LPVOID aceList, DWORD length) {
+    const QvexPlatformScope platformScope;
     if (acl == nullptr || acl->AclSize < sizeof(ACL) || (aceList == nullptr && length != 0)) return Fail(ERROR_INVALID_PARAMETER);
     if (revision < ACL_REVISION || revision > 4) return Fail(ERROR_UNKNOWN_REVISION);
     std::string current(reinterpret_cast<const char*>(acl), acl->AclSize);
@@ -373,6 +376,7 @@ BOOL AddAce(PACL acl, DWORD revision, DWORD startingIndex, LPVOID aceList, DWORD
 }
 
 BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation, PSECURITY_DESCRIPTOR descriptor) {
+    const QvexPlatformScope platformScope;
     std::string host;
     if (!QvexMapPath(fileName, &host)) return Fail(ERROR_PATH_NOT_FOUND);
     struct stat info;
@@ -407,6 +411,7 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
 
 BOOL GetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION requestedInformation, PSECURITY_DESCRIPTOR descriptor,
                       DWORD length, LPDWORD lengthNeeded) {
+    const QvexPlatformScope platformScope;
     if (lengthNeeded == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     std::string host;
     if (!QvexMapPath(fileName, &host)) return Fail(ERROR_PATH_NOT_FOUND);
@@ -437,16 +442,19 @@ BOOL GetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION requestedInformatio
 }
 
 DWORD QvexCheckFileAccess(const std::string& hostPath, ACCESS_MASK desiredAccess) {
+    const QvexPlatformScope platformScope;
     Entry entry;
     return Lookup(hostPath, &entry) ? CheckAgainst(entry, desiredAccess) : ERROR_SUCCESS;
 }
 
 DWORD QvexCheckFileDelete(const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     if (QvexCheckFileAccess(hostPath, DELETE) == ERROR_SUCCESS) return ERROR_SUCCESS;
     return QvexCheckFileAccess(ParentOf(hostPath), FILE_DELETE_CHILD);
 }
 
 bool QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY_ATTRIBUTES* security) {
+    const QvexPlatformScope platformScope;
     if (KeyOf(hostPath).empty()) return true;
     Entry entry;
     entry.inode = InodeOf(hostPath);
@@ -475,6 +483,7 @@ bool QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY
 }
 
 bool QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& toHostPath) {
+    const QvexPlatformScope platformScope;
     std::string from = KeyOf(fromHostPath), to = KeyOf(toHostPath);
     if (from.empty() || to.empty()) return true;
     auto below = [&](const std::string& key) { return key == from || key.compare(0, from.size() + 1, from + "/") == 0; };
@@ -503,6 +512,7 @@ bool QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& t
 }
 
 bool QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode) {
+    const QvexPlatformScope platformScope;
     std::string key = KeyOf(hostPath);
     if (key.empty()) return true;
     auto kept = [&](const std::map<std::string, Entry>& store) {
@@ -522,6 +532,7 @@ bool QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode) {
 }
 
 bool QvexForgetEntrySecurity(const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     std::string key = KeyOf(hostPath);
     if (key.empty()) return true;
     {

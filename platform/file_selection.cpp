@@ -1,11 +1,13 @@
 // Several files answered to one file dialog: the explorer style's multiple
 // selection form of the request's buffer, bounded by the size the caller gave.
 
+#include "platform/allocation_scope.h"
 #include "platform/dialog_internal.h"
 
 #include <algorithm>
 
 DWORD QvexWriteFileList(OPENFILENAMEW* request, const std::u16string& folder, const std::vector<std::u16string>& names) {
+    const QvexPlatformScope platformScope;
     std::u16string list = folder;
     list.push_back(0);
     for (const std::u16string& name : names) {

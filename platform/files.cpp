@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/file_security.h"
 #include "platform/handles.h"
 #include "platform/links.h"
@@ -400,6 +401,7 @@ int OpenForCreateFile(const std::string& host, int flags, mode_t mode) {
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
+    const QvexPlatformScope platformScope;
     if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING) {
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
@@ -466,6 +468,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+    const QvexPlatformScope platformScope;
     if (bytesRead != nullptr) *bytesRead = 0;
     auto object = LookupFile(file);
     if (!object) return FALSE;
@@ -484,6 +487,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD bytesRead, LPOVE
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+    const QvexPlatformScope platformScope;
     if (bytesWritten != nullptr) *bytesWritten = 0;
     auto object = LookupFile(file);
     if (!object) return FALSE;
@@ -506,6 +510,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD bytesWritten,
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveMethod) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return INVALID_SET_FILE_POINTER;
     int64_t move = distance;
@@ -532,6 +537,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveM
 }
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     int64_t position = 0;
@@ -542,6 +548,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
 }
 
 BOOL SetEndOfFile(HANDLE file) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -551,6 +558,7 @@ BOOL SetEndOfFile(HANDLE file) {
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -562,6 +570,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return INVALID_FILE_SIZE;
     struct stat info;
@@ -574,6 +583,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (size == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -584,6 +594,7 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
 }
 
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     HostInfo info;
@@ -595,6 +606,7 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
 }
 
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (information == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -617,6 +629,7 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
 }
 
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID information, DWORD size) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (information == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -635,6 +648,7 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoCla
 }
 
 BOOL GetFileInformationByName(LPCWSTR fileName, FILE_INFO_BY_NAME_CLASS infoClass, LPVOID information, DWORD size) {
+    const QvexPlatformScope platformScope;
     if (information == nullptr || infoClass != FileStatBasicByNameInfo) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     if (size < sizeof(FILE_STAT_BASIC_INFORMATION)) return Fail(ERROR_BAD_LENGTH, FALSE);
     HostInfo info;
@@ -670,6 +684,7 @@ BOOL GetFileInformationByName(LPCWSTR fileName, FILE_INFO_BY_NAME_CLASS infoClas
 }
 
 BOOL SetFileTime(HANDLE file, const FILETIME* /*creation*/, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -679,6 +694,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* /*creation*/, const FILETIME* last
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     std::string host;
     if (!MapOrFail(fileName, &host)) return INVALID_FILE_ATTRIBUTES;
     HostInfo info;
@@ -687,6 +703,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
 }
 
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+    const QvexPlatformScope platformScope;
     if (level != GetFileExInfoStandard || information == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     std::string host;
     if (!MapOrFail(fileName, &host)) return FALSE;
@@ -704,6 +721,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
+    const QvexPlatformScope platformScope;
     std::string host;
     if (!MapOrFail(fileName, &host)) return FALSE;
     // The mode is changed on the file the opener reaches, through a descriptor: a
@@ -732,6 +750,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     std::string host;
     if (!MapOrFail(fileName, &host)) return FALSE;
     struct stat info;
@@ -748,6 +767,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
 }
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+    const QvexPlatformScope platformScope;
     std::string from, to;
     if (!MapOrFail(existingFileName, &from) || !MapOrFail(newFileName, &to)) return FALSE;
     struct stat source, target;
@@ -769,6 +789,7 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 }
 
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+    const QvexPlatformScope platformScope;
     constexpr DWORD kServed = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
     if (newFileName == nullptr || (flags & ~kServed) != 0) {
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -801,6 +822,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
 
 BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName, DWORD flags,
                   LPVOID /*exclude*/, LPVOID /*reserved*/) {
+    const QvexPlatformScope platformScope;
     constexpr DWORD kServed = REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
     if (replacedFileName == nullptr || replacementFileName == nullptr || backupFileName != nullptr ||
         (flags & ~kServed) != 0) {
@@ -836,6 +858,7 @@ BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR
 
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD /*reserved*/, DWORD /*bytesLow*/, DWORD /*bytesHigh*/,
                 LPOVERLAPPED overlapped) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (overlapped == nullptr || (flags & ~DWORD{LOCKFILE_EXCLUSIVE_LOCK}) != 0) {
@@ -849,6 +872,7 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD /*reserved*/, DWORD /*bytesLow*/
 }
 
 BOOL UnlockFileEx(HANDLE file, DWORD /*reserved*/, DWORD /*bytesLow*/, DWORD /*bytesHigh*/, LPOVERLAPPED overlapped) {
+    const QvexPlatformScope platformScope;
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (overlapped == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -863,6 +887,7 @@ BOOL UnlockFileEx(HANDLE file, DWORD /*reserved*/, DWORD /*bytesLow*/, DWORD /*b
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
+    const QvexPlatformScope platformScope;
     std::string host;
     if (!MapOrFail(pathName, &host)) return FALSE;
     struct stat info;
@@ -879,6 +904,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
+    const QvexPlatformScope platformScope;
     std::string host;
     if (!MapOrFail(pathName, &host)) return FALSE;
     struct stat info;
@@ -897,6 +923,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
 }
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
+    const QvexPlatformScope platformScope;
     if (pattern == nullptr || findData == nullptr) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     std::u16string text(pattern);
     size_t split = text.find_last_of(u"\\/");
@@ -952,6 +979,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
 }
 
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* findData) {
+    const QvexPlatformScope platformScope;
     auto search = QvexLookupHandleAs<FindObject>(find);
     if (!search) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (findData == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -961,12 +989,14 @@ BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* findData) {
 }
 
 BOOL FindClose(HANDLE find) {
+    const QvexPlatformScope platformScope;
     if (!QvexLookupHandleAs<FindObject>(find)) return Fail(ERROR_INVALID_HANDLE, FALSE);
     return CloseHandle(find);
 }
 
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<FileObject>(file);
     if (!object) return Fail(ERROR_INVALID_HANDLE, HANDLE{nullptr});
     if (protect != PAGE_READONLY || name != nullptr) return Fail(ERROR_INVALID_PARAMETER, HANDLE{nullptr});
@@ -989,6 +1019,7 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<MappingObject>(mapping);
     if (!object) return Fail(ERROR_INVALID_HANDLE, LPVOID{nullptr});
     if (desiredAccess != FILE_MAP_READ) return Fail(ERROR_ACCESS_DENIED, LPVOID{nullptr});
@@ -1006,6 +1037,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWOR
 }
 
 BOOL UnmapViewOfFile(LPCVOID baseAddress) {
+    const QvexPlatformScope platformScope;
     size_t length = 0;
     {
         std::lock_guard<std::mutex> guard(viewLock);
@@ -1023,6 +1055,7 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress) {
 // mappings go with the handle table, and views still mapped stay readable for
 // whoever holds them until they are unmapped.
 void QvexResetFiles() {
+    const QvexPlatformScope platformScope;
     QvexFailFileWritesAfter(-1);
     QvexForgetLeftoverLooks();
 }

@@ -3,6 +3,7 @@
 // conversions are known; an unknown one is written as it stands.
 
 #include "platform/format.h"
+#include "platform/allocation_scope.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -44,6 +45,7 @@ std::u16string Digits(unsigned long long value, unsigned base, bool upper) {
 }  // namespace
 
 int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
+    const QvexPlatformScope platformScope;
     if (buffer == nullptr || format == nullptr) return 0;
     va_list args;
     va_start(args, format);

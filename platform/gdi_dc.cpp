@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/allocation_scope.h"
 #include "platform/controls_paint.h"
 #include "platform/gdi_internal.h"
 #include "platform/user_script.h"
@@ -81,6 +82,7 @@ INT RegionKind(const ClipRects& clip) {
 }  // namespace
 
 std::shared_ptr<GdiBitmap> QvexWindowSurface(HWND window, bool whole, POINT* origin, RECT* clip) {
+    const QvexPlatformScope platformScope;
     HWND desktop = GetDesktopWindow();
     if (window == nullptr) window = desktop;
     if (!QvexCheckWindow(window)) return nullptr;
@@ -131,16 +133,19 @@ std::shared_ptr<GdiBitmap> QvexWindowSurface(HWND window, bool whole, POINT* ori
 }
 
 void QvexResetGdiContexts() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     windowSurfaces.clear();
 }
 
 void QvexResetGdi() {
+    const QvexPlatformScope platformScope;
     QvexResetGdiContexts();
     QvexResetGdiObjects();
 }
 
 void QvexClipIntersect(ClipRects* clip, const RECT& rect) {
+    const QvexPlatformScope platformScope;
     ClipRects result;
     for (const RECT& each : *clip) {
         RECT cut;
@@ -150,6 +155,7 @@ void QvexClipIntersect(ClipRects* clip, const RECT& rect) {
 }
 
 void QvexClipExclude(ClipRects* clip, const RECT& rect) {
+    const QvexPlatformScope platformScope;
     ClipRects result;
     for (const RECT& each : *clip) {
         RECT cut;
@@ -167,6 +173,7 @@ void QvexClipExclude(ClipRects* clip, const RECT& rect) {
 }
 
 bool QvexDcInClip(const GdiDc& dc, INT sx, INT sy) {
+    const QvexPlatformScope platformScope;
     POINT point{sx, sy};
     for (const RECT& each : dc.state.clip) {
         if (PtInRect(&each, point)) return true;
@@ -175,14 +182,17 @@ bool QvexDcInClip(const GdiDc& dc, INT sx, INT sy) {
 }
 
 HDC GetDC(HWND window) {
+    const QvexPlatformScope platformScope;
     return NewWindowDc(window == nullptr ? GetDesktopWindow() : window, false);
 }
 
 HDC GetWindowDC(HWND window) {
+    const QvexPlatformScope platformScope;
     return NewWindowDc(window == nullptr ? GetDesktopWindow() : window, true);
 }
 
 INT ReleaseDC(HWND, HDC handle) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || dc->kind != GdiDc::kWindow) return 0;
     FreeDc(handle, dc);
@@ -190,11 +200,13 @@ INT ReleaseDC(HWND, HDC handle) {
 }
 
 HWND WindowFromDC(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     return dc ? dc->window : nullptr;
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
     if (!record || paint == nullptr) return nullptr;
     RECT update{};
@@ -223,12 +235,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    const QvexPlatformScope platformScope;
     if (paint == nullptr) return FALSE;
     ReleaseDC(window, paint->hdc);
     return TRUE;
 }
 
 HDC CreateCompatibleDC(HDC) {
+    const QvexPlatformScope platformScope;
     auto dc = std::make_shared<GdiDc>();
     dc->type = OBJ_MEMDC;
     dc->kind = GdiDc::kMemory;
@@ -242,6 +256,7 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 BOOL DeleteDC(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -252,6 +267,7 @@ BOOL DeleteDC(HDC handle) {
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     std::shared_ptr<GdiObject> object = QvexGdiFind(objectHandle);
@@ -287,6 +303,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
 }
 
 HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return nullptr;
     switch (type) {
@@ -299,6 +316,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
 }
 
 INT SaveDC(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return 0;
@@ -308,6 +326,7 @@ INT SaveDC(HDC handle) {
 }
 
 BOOL RestoreDC(HDC handle, INT level) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return FALSE;
@@ -338,14 +357,17 @@ INT ChangeClip(HDC handle, INT left, INT top, INT right, INT bottom, void (*chan
 }  // namespace
 
 INT IntersectClipRect(HDC handle, INT left, INT top, INT right, INT bottom) {
+    const QvexPlatformScope platformScope;
     return ChangeClip(handle, left, top, right, bottom, QvexClipIntersect);
 }
 
 INT ExcludeClipRect(HDC handle, INT left, INT top, INT right, INT bottom) {
+    const QvexPlatformScope platformScope;
     return ChangeClip(handle, left, top, right, bottom, QvexClipExclude);
 }
 
 INT GetClipBox(HDC handle, RECT* rect) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || rect == nullptr) return ERROR;
@@ -357,6 +379,7 @@ INT GetClipBox(HDC handle, RECT* rect) {
 }
 
 INT GetDeviceCaps(HDC handle, INT index) {
+    const QvexPlatformScope platformScope;
     if (!QvexFindDc(handle)) return 0;
     INT width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     switch (index) {
@@ -381,6 +404,7 @@ INT GetDeviceCaps(HDC handle, INT index) {
 // --- Default painting of DefWindowProcW ---------------------------------------
 
 LRESULT QvexDefaultPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    const QvexPlatformScope platformScope;
     switch (message) {
     case WM_NCPAINT: {
         // The frame of a child window with a border or a client edge; a top-level

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/bmp_reader.h"
 #include "platform/eng_draw.h"
 #include "platform/gdi_internal.h"
@@ -91,6 +92,7 @@ private:
 }  // namespace
 
 HBITMAP QvexBitmapFromPixels(const DecodedBitmap& picture) {
+    const QvexPlatformScope platformScope;
     if (picture.width <= 0 || picture.height <= 0 || static_cast<LONGLONG>(picture.width) * picture.height > 0x4000000)
         return nullptr;
     auto bitmap = QvexNewBitmap(picture.width, picture.height, 32);
@@ -105,6 +107,7 @@ HBITMAP QvexBitmapFromPixels(const DecodedBitmap& picture) {
 
 HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0 || usage != DIB_RGB_COLORS) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -143,6 +146,7 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
 
 INT SetDIBitsToDevice(HDC handle, INT x, INT y, DWORD width, DWORD height, INT sx, INT sy, UINT startScan, UINT lines,
                       const void* bits, const BITMAPINFO* info, UINT usage) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     DecodedBitmap band;
     if (!dc || usage != DIB_RGB_COLORS || lines == 0 || lines > static_cast<UINT>(kBmpMaxSide) ||

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 #include "platform/gdi_internal.h"
 
@@ -85,15 +86,18 @@ RECT Ordered(INT left, INT top, INT right, INT bottom) {
 }  // namespace
 
 void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush) {
+    const QvexPlatformScope platformScope;
     ULONG value;
     if (BrushValue(*dc, brush, &value)) RopRect(dc, rect, 0xF0, value);
 }
 
 void QvexDcFillColour(GdiDc* dc, RECT rect, COLORREF color) {
+    const QvexPlatformScope platformScope;
     RopRect(dc, rect, 0xF0, QvexBitmapValueOf(*dc->surface, color));
 }
 
 void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiPen> pen = DrawingPen(*dc);
     if (!pen) return;
     PenLine(dc, *pen, a.x, a.y, b.x, b.y);
@@ -101,6 +105,7 @@ void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b) {
 }
 
 void QvexDcPlot(GdiDc* dc, INT x, INT y, COLORREF color, bool invert) {
+    const QvexPlatformScope platformScope;
     INT sx = x + dc->origin.x, sy = y + dc->origin.y;
     if (!QvexDcInClip(*dc, sx, sy)) return;
     ULONG value = invert ? QvexBitmapRaw(*dc->surface, sx, sy) ^ MaskOf(*dc->surface) : QvexBitmapValueOf(*dc->surface, color);
@@ -108,6 +113,7 @@ void QvexDcPlot(GdiDc* dc, INT x, INT y, COLORREF color, bool invert) {
 }
 
 INT FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || rect == nullptr || !QvexGdiFind(brush)) return 0;
@@ -116,6 +122,7 @@ INT FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
 }
 
 INT FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || rect == nullptr || !QvexGdiFind(brush)) return 0;
@@ -129,6 +136,7 @@ INT FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL InvertRect(HDC handle, const RECT* rect) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || rect == nullptr) return FALSE;
@@ -137,6 +145,7 @@ BOOL InvertRect(HDC handle, const RECT* rect) {
 }
 
 BOOL Rectangle(HDC handle, INT left, INT top, INT right, INT bottom) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return FALSE;
@@ -166,6 +175,7 @@ BOOL Rectangle(HDC handle, INT left, INT top, INT right, INT bottom) {
 }
 
 BOOL MoveToEx(HDC handle, INT x, INT y, POINT* previous) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return FALSE;
@@ -175,6 +185,7 @@ BOOL MoveToEx(HDC handle, INT x, INT y, POINT* previous) {
 }
 
 BOOL LineTo(HDC handle, INT x, INT y) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return FALSE;
@@ -186,6 +197,7 @@ BOOL LineTo(HDC handle, INT x, INT y) {
 }
 
 BOOL Polyline(HDC handle, const POINT* points, INT count) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || points == nullptr || count < 2) return FALSE;
@@ -197,6 +209,7 @@ BOOL Polyline(HDC handle, const POINT* points, INT count) {
 }
 
 BOOL Polygon(HDC handle, const POINT* points, INT count) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || points == nullptr || count < 2) return FALSE;
@@ -236,6 +249,7 @@ BOOL Polygon(HDC handle, const POINT* points, INT count) {
 }
 
 BOOL DrawFocusRect(HDC handle, const RECT* rect) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || rect == nullptr) return FALSE;
@@ -258,6 +272,7 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
 }
 
 BOOL PatBlt(HDC handle, INT x, INT y, INT width, INT height, DWORD rop) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     ULONG rop3 = (rop >> 16) & 0xFF;
@@ -340,6 +355,7 @@ std::pair<LONG, LONG> ValidStretch(const std::vector<LONG>& map, LONG base, LONG
 
 BOOL StretchBlt(HDC handle, INT x, INT y, INT width, INT height, HDC sourceHandle, INT sx, INT sy, INT sw, INT sh,
                 DWORD rop) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     ULONG rop3 = (rop >> 16) & 0xFF;
@@ -404,10 +420,12 @@ BOOL StretchBlt(HDC handle, INT x, INT y, INT width, INT height, HDC sourceHandl
 }
 
 BOOL BitBlt(HDC handle, INT x, INT y, INT width, INT height, HDC source, INT sx, INT sy, DWORD rop) {
+    const QvexPlatformScope platformScope;
     return StretchBlt(handle, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
 INT SetStretchBltMode(HDC handle, INT mode) {
+    const QvexPlatformScope platformScope;
     if (mode < static_cast<INT>(BLACKONWHITE) || mode > static_cast<INT>(HALFTONE)) return 0;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
@@ -417,11 +435,13 @@ INT SetStretchBltMode(HDC handle, INT mode) {
 }
 
 INT GetStretchBltMode(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     return dc ? dc->state.stretchMode : 0;
 }
 
 COLORREF GetPixel(HDC handle, INT x, INT y) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return CLR_INVALID;
@@ -431,6 +451,7 @@ COLORREF GetPixel(HDC handle, INT x, INT y) {
 }
 
 COLORREF SetPixel(HDC handle, INT x, INT y, COLORREF color) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return CLR_INVALID;

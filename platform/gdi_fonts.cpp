@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/allocation_scope.h"
 #include "platform/builtin_font.h"
 #include "platform/gdi_internal.h"
 #include "platform/host_files.h"
@@ -121,6 +122,7 @@ void Describe(const Family& family, ENUMLOGFONTW* font, NEWTEXTMETRICW* metrics)
 }  // namespace
 
 INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM param) {
+    const QvexPlatformScope platformScope;
     if (!QvexFindDc(dc) || callback == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -131,14 +133,15 @@ INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM par
         ENUMLOGFONTW font;
         NEWTEXTMETRICW metrics;
         Describe(each, &font, &metrics);
-        answer = callback(&font.elfLogFont, &metrics.tm,
-                          each.trueType ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, param);
+        answer = QvexCallOut(callback, &font.elfLogFont, &metrics.tm,
+                             each.trueType ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, param);
         if (answer == 0) break;
     }
     return answer;
 }
 
 BOOL QvexAddFontFamily(LPCWSTR face, BOOL trueType, BYTE charSet) {
+    const QvexPlatformScope platformScope;
     if (face == nullptr || face[0] == 0 || std::u16string(face).find_first_of(u"\t\r\n") != std::u16string::npos) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -155,6 +158,7 @@ BOOL QvexAddFontFamily(LPCWSTR face, BOOL trueType, BYTE charSet) {
 }
 
 BOOL QvexRemoveFontFamily(LPCWSTR face) {
+    const QvexPlatformScope platformScope;
     if (face == nullptr) return FALSE;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     ListLock lock;
@@ -197,6 +201,7 @@ std::vector<SharedFont> sharedFonts;
 }  // namespace
 
 std::shared_ptr<GdiObject> QvexMakeStockFont(INT index) {
+    const QvexPlatformScope platformScope;
     LOGFONTW record;
     switch (index) {
     // The System font: bold, a 16-pixel cell; every new context and every window
@@ -215,6 +220,7 @@ std::shared_ptr<GdiObject> QvexMakeStockFont(INT index) {
 }
 
 HFONT QvexSharedFont(const LOGFONTW& font) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     LOGFONTW wanted = font;
     wanted.lfFaceName[LF_FACESIZE - 1] = 0;

@@ -1,10 +1,12 @@
 // Icons of a resource library: loaded by id, drawn onto a context at a point and
 // destroyed. An icon's picture is a BMP file beside the script, drawn as it is.
 
+#include "platform/allocation_scope.h"
 #include "platform/gdi_internal.h"
 #include "platform/resources.h"
 
 HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     if (module == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -13,6 +15,7 @@ HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
 }
 
 BOOL DrawIcon(HDC handle, INT x, INT y, HICON icon) {
+    const QvexPlatformScope platformScope;
     DecodedBitmap picture;
     if (!QvexResourceImagePixels(icon, &picture, nullptr, nullptr)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -34,6 +37,7 @@ BOOL DrawIcon(HDC handle, INT x, INT y, HICON icon) {
 }
 
 BOOL DestroyIcon(HICON icon) {
+    const QvexPlatformScope platformScope;
     if (!QvexFreeResourceIcon(icon)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

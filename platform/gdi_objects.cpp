@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_draw.h"
 #include "platform/gdi_internal.h"
 
@@ -70,11 +71,13 @@ void Drop(HGDIOBJ handle) {
 }  // namespace
 
 std::recursive_mutex& QvexGdiLock() {
+    const QvexPlatformScope platformScope;
     static std::recursive_mutex lock;
     return lock;
 }
 
 HGDIOBJ QvexGdiAdd(std::shared_ptr<GdiObject> object) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     nextHandle += 4;
     HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(nextHandle);
@@ -83,6 +86,7 @@ HGDIOBJ QvexGdiAdd(std::shared_ptr<GdiObject> object) {
 }
 
 std::shared_ptr<GdiObject> QvexGdiFind(HGDIOBJ handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     if (handle == nullptr) return nullptr;
     auto found = objects.find(handle);
@@ -104,21 +108,25 @@ std::shared_ptr<GdiObject> QvexGdiFind(HGDIOBJ handle) {
 }
 
 void QvexGdiForget(HGDIOBJ handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     objects.erase(handle);
 }
 
 std::shared_ptr<GdiDc> QvexFindDc(HDC dc) {
+    const QvexPlatformScope platformScope;
     return QvexGdiFindAs<GdiDc>(dc);
 }
 
 void QvexGdiSelect(HGDIOBJ handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     auto found = objects.find(handle);
     if (found != objects.end()) ++found->second->selections;
 }
 
 void QvexGdiDeselect(HGDIOBJ handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     auto found = objects.find(handle);
     if (found == objects.end()) return;
@@ -127,6 +135,7 @@ void QvexGdiDeselect(HGDIOBJ handle) {
 }
 
 std::shared_ptr<GdiBitmap> QvexNewBitmap(INT width, INT height, INT bitsPerPixel) {
+    const QvexPlatformScope platformScope;
     auto bitmap = std::make_shared<GdiBitmap>();
     bitmap->type = OBJ_BITMAP;
     bitmap->width = std::max(width, 1);
@@ -139,6 +148,7 @@ std::shared_ptr<GdiBitmap> QvexNewBitmap(INT width, INT height, INT bitsPerPixel
 }
 
 void QvexResetGdiObjects() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     objects.clear();
     stockObjects.clear();
@@ -146,6 +156,7 @@ void QvexResetGdiObjects() {
 }
 
 size_t QvexGdiObjectCount() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     size_t count = 0;
     for (const auto& entry : objects) count += !entry.second->stock;
@@ -163,19 +174,23 @@ COLORREF FromRgb(ULONG rgb) {
 }  // namespace
 
 ULONG QvexBitmapRaw(const GdiBitmap& bitmap, INT x, INT y) {
+    const QvexPlatformScope platformScope;
     return QvexRowPixel(QvexBitmapRow(bitmap, y), QvexBitmapDepth(bitmap), x);
 }
 
 void QvexBitmapWriteRaw(GdiBitmap* bitmap, INT x, INT y, ULONG value) {
+    const QvexPlatformScope platformScope;
     if (x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height) return;
     QvexWriteRow(QvexBitmapRow(*bitmap, y), QvexBitmapDepth(*bitmap), x, 1, &value);
 }
 
 COLORREF QvexBitmapColor(const GdiBitmap& bitmap, INT x, INT y) {
+    const QvexPlatformScope platformScope;
     return QvexBitmapColorOf(bitmap, QvexBitmapRaw(bitmap, x, y));
 }
 
 COLORREF QvexBitmapColorOf(const GdiBitmap& bitmap, ULONG raw) {
+    const QvexPlatformScope platformScope;
     if (bitmap.bitsPerPixel >= 24) return FromRgb(raw & 0xFFFFFF);
     if (raw < bitmap.colors.size()) {
         const RGBQUAD& entry = bitmap.colors[raw];
@@ -186,6 +201,7 @@ COLORREF QvexBitmapColorOf(const GdiBitmap& bitmap, ULONG raw) {
 }
 
 ULONG QvexBitmapValueOf(const GdiBitmap& bitmap, COLORREF color) {
+    const QvexPlatformScope platformScope;
     if (bitmap.bitsPerPixel >= 24)
         return (static_cast<ULONG>(GetRValue(color)) << 16) | (static_cast<ULONG>(GetGValue(color)) << 8) | GetBValue(color);
     if (bitmap.colors.empty()) {
@@ -210,10 +226,12 @@ ULONG QvexBitmapValueOf(const GdiBitmap& bitmap, COLORREF color) {
 // --- Object calls -----------------------------------------------------------------
 
 HBRUSH CreateSolidBrush(COLORREF color) {
+    const QvexPlatformScope platformScope;
     return QvexGdiAdd(SolidBrush(color));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+    const QvexPlatformScope platformScope;
     if (brush == nullptr || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -224,6 +242,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
 }
 
 HPEN CreatePen(INT style, INT width, COLORREF color) {
+    const QvexPlatformScope platformScope;
     if (style != PS_SOLID && style != PS_DASH && style != PS_DOT && style != PS_NULL) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -232,6 +251,7 @@ HPEN CreatePen(INT style, INT width, COLORREF color) {
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
+    const QvexPlatformScope platformScope;
     if (font == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -244,6 +264,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
 }
 
 HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    const QvexPlatformScope platformScope;
     if (width <= 0 || height <= 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32) ||
         static_cast<LONGLONG>(width) * height > 0x4000000) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -262,6 +283,7 @@ HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, cons
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, INT width, INT height) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> context = QvexFindDc(dc);
     if (!context || width < 0 || height < 0 || static_cast<LONGLONG>(width) * height > 0x4000000) {
         SetLastError(context ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -274,6 +296,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, INT width, INT height) {
 }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
+    const QvexPlatformScope platformScope;
     if (bits != nullptr) *bits = nullptr;
     if (info == nullptr || usage != DIB_RGB_COLORS || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
         info->bmiHeader.biCompression != BI_RGB || info->bmiHeader.biPlanes != 1 || info->bmiHeader.biWidth <= 0 ||
@@ -307,6 +330,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
 }
 
 HGDIOBJ GetStockObject(INT index) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     auto found = stockObjects.find(index);
     if (found != stockObjects.end()) return found->second;
@@ -319,6 +343,7 @@ HGDIOBJ GetStockObject(INT index) {
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiObject> object = QvexGdiFind(handle);
     if (!object || object->type == OBJ_DC || object->type == OBJ_MEMDC) {
@@ -337,6 +362,7 @@ BOOL DeleteObject(HGDIOBJ handle) {
 }
 
 DWORD GetObjectType(HGDIOBJ handle) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiObject> object = QvexGdiFind(handle);
     if (!object || object->deletePending) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -346,6 +372,7 @@ DWORD GetObjectType(HGDIOBJ handle) {
 }
 
 INT GetObjectW(HGDIOBJ handle, INT size, LPVOID buffer) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiObject> object = QvexGdiFind(handle);
     if (!object) {
@@ -383,6 +410,7 @@ INT GetObjectW(HGDIOBJ handle, INT size, LPVOID buffer) {
 }
 
 bool QvexBrushColor(HBRUSH handle, COLORREF* color) {
+    const QvexPlatformScope platformScope;
     auto brush = QvexGdiFindAs<GdiBrush>(handle);
     if (!brush || brush->style == BS_NULL) return false;
     *color = brush->color;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/allocation_scope.h"
 #include "platform/gdi_internal.h"
 #include "platform/machine.h"
 #include "platform/printer_dc.h"
@@ -44,6 +45,7 @@ bool Same(const PALETTEENTRY& a, const PALETTEENTRY& b) {
 }  // namespace
 
 std::shared_ptr<GdiObject> QvexMakeDefaultPalette() {
+    const QvexPlatformScope platformScope;
     auto palette = std::make_shared<GdiPalette>();
     palette->type = OBJ_PAL;
     palette->entries.assign(std::begin(kStaticColours), std::end(kStaticColours));
@@ -51,20 +53,24 @@ std::shared_ptr<GdiObject> QvexMakeDefaultPalette() {
 }
 
 bool QvexPaletteDisplay() {
+    const QvexPlatformScope platformScope;
     return paletteDisplay.load();
 }
 
 void QvexSetPaletteDisplay(BOOL palette) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     paletteDisplay.store(palette != FALSE);
     realised.clear();
 }
 
 void QvexResetPalettes() {
+    const QvexPlatformScope platformScope;
     QvexSetPaletteDisplay(FALSE);
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {
+    const QvexPlatformScope platformScope;
     if (palette == nullptr || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
         palette->palNumEntries > kSystemPaletteSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -77,6 +83,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
 }
 
 HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || !QvexGdiFindAs<GdiPalette>(palette)) {
@@ -89,6 +96,7 @@ HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL) {
 }
 
 UINT RealizePalette(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) {
@@ -110,6 +118,7 @@ UINT RealizePalette(HDC handle) {
 }
 
 COLORREF GetNearestColor(HDC handle, COLORREF color) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     if (!QvexFindDc(handle)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -133,6 +142,7 @@ COLORREF GetNearestColor(HDC handle, COLORREF color) {
 }
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
+    const QvexPlatformScope platformScope;
     if (driver == nullptr || !QvexNamesEqual(driver, u"DISPLAY")) return QvexCreatePrinterDc(driver, device);
     // The screen's context; DeleteDC frees it as it frees any context.
     return GetDC(nullptr);

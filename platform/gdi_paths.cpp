@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/allocation_scope.h"
 #include "platform/gdi_internal.h"
 
 namespace {
@@ -33,10 +34,12 @@ std::vector<POINT> ArcPoints(INT left, INT top, INT right, INT bottom, INT xs, I
 }  // namespace
 
 void QvexPathAddLine(GdiDc* dc, POINT a, POINT b) {
+    const QvexPlatformScope platformScope;
     dc->path.emplace_back(a, b);
 }
 
 BOOL BeginPath(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) {
@@ -49,6 +52,7 @@ BOOL BeginPath(HDC handle) {
 }
 
 BOOL EndPath(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || dc->pathState != GdiDc::kPathOpen) {
@@ -60,6 +64,7 @@ BOOL EndPath(HDC handle) {
 }
 
 BOOL StrokePath(HDC handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || dc->pathState != GdiDc::kPathClosed) {
@@ -73,6 +78,7 @@ BOOL StrokePath(HDC handle) {
 }
 
 BOOL Arc(HDC handle, INT left, INT top, INT right, INT bottom, INT xStart, INT yStart, INT xEnd, INT yEnd) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) {

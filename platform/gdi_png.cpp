@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/allocation_scope.h"
 #include "platform/gdi_internal.h"
 #include "platform/host_files.h"
 #include "platform/window_table.h"
@@ -109,6 +110,7 @@ bool WritePng(const std::string& path, INT width, INT height, const std::functio
 }  // namespace
 
 BOOL QvexSaveBitmapPng(HBITMAP handle, const std::string& path) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiBitmap> bitmap = QvexGdiFindAs<GdiBitmap>(handle);
     if (!bitmap) {
@@ -125,6 +127,7 @@ BOOL QvexSaveBitmapPng(HBITMAP handle, const std::string& path) {
 }
 
 HBITMAP QvexRenderWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window)) return nullptr;
     PaintNow(window);
     PaintChildren(window);
@@ -145,6 +148,7 @@ HBITMAP QvexRenderWindow(HWND window) {
 }
 
 BOOL QvexSaveWindowPng(HWND window, const std::string& path) {
+    const QvexPlatformScope platformScope;
     HBITMAP bitmap = QvexRenderWindow(window);
     if (bitmap == nullptr) return FALSE;
     BOOL ok = QvexSaveBitmapPng(bitmap, path);
@@ -153,6 +157,7 @@ BOOL QvexSaveWindowPng(HWND window, const std::string& path) {
 }
 
 BOOL QvexReadPng(const std::string& path, INT* width, INT* height, std::vector<DWORD>* pixels) {
+    const QvexPlatformScope platformScope;
     if (width == nullptr || height == nullptr || pixels == nullptr) return FALSE;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/allocation_scope.h"
 #include "platform/builtin_font.h"
 #include "platform/gdi_internal.h"
 #include "platform/window_table.h"
@@ -212,6 +213,7 @@ void WithClip(GdiDc* dc, const RECT* rect, F draw) {
 }  // namespace
 
 LOGFONTW QvexDcFont(const GdiDc& dc) {
+    const QvexPlatformScope platformScope;
     auto font = QvexGdiFindAs<GdiFont>(dc.state.font);
     if (font) return font->font;
     LOGFONTW none{};
@@ -220,6 +222,7 @@ LOGFONTW QvexDcFont(const GdiDc& dc) {
 }
 
 HFONT QvexWindowFont(HWND window) {
+    const QvexPlatformScope platformScope;
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
     return font != nullptr && QvexGdiFindAs<GdiFont>(font) ? font : GetStockObject(SYSTEM_FONT);
 }
@@ -246,31 +249,38 @@ T GetStateValue(HDC handle, T DcState::*member, T failure) {
 }  // namespace
 
 COLORREF SetTextColor(HDC handle, COLORREF color) {
+    const QvexPlatformScope platformScope;
     return SetStateValue(handle, &DcState::textColor, color & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC handle) {
+    const QvexPlatformScope platformScope;
     return GetStateValue(handle, &DcState::textColor, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF color) {
+    const QvexPlatformScope platformScope;
     return SetStateValue(handle, &DcState::bkColor, color & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC handle) {
+    const QvexPlatformScope platformScope;
     return GetStateValue(handle, &DcState::bkColor, CLR_INVALID);
 }
 
 INT SetBkMode(HDC handle, INT mode) {
+    const QvexPlatformScope platformScope;
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
     return SetStateValue(handle, &DcState::bkMode, mode, 0);
 }
 
 INT GetBkMode(HDC handle) {
+    const QvexPlatformScope platformScope;
     return GetStateValue(handle, &DcState::bkMode, 0);
 }
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, INT count, SIZE* size) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || size == nullptr || count < 0 || (text == nullptr && count > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -283,6 +293,7 @@ BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, INT count, SIZE* size) {
 }
 
 BOOL GetCharABCWidthsW(HDC handle, UINT first, UINT last, ABC* widths) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || widths == nullptr || first > last || last > 0xFFFF) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -297,6 +308,7 @@ BOOL GetCharABCWidthsW(HDC handle, UINT first, UINT last, ABC* widths) {
 }
 
 void QvexTextMetricsOf(const LOGFONTW& font, TEXTMETRICW* tm) {
+    const QvexPlatformScope platformScope;
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(EmHeightOf(font));
     *tm = {};
     tm->tmHeight = metrics.height;
@@ -319,6 +331,7 @@ void QvexTextMetricsOf(const LOGFONTW& font, TEXTMETRICW* tm) {
 }
 
 BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* tm) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || tm == nullptr) return FALSE;
     QvexTextMetricsOf(QvexDcFont(*dc), tm);
@@ -326,10 +339,12 @@ BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* tm) {
 }
 
 BOOL TextOutW(HDC handle, INT x, INT y, LPCWSTR text, INT count) {
+    const QvexPlatformScope platformScope;
     return ExtTextOutW(handle, x, y, 0, nullptr, text, static_cast<UINT>(std::max(count, 0)), nullptr);
 }
 
 BOOL ExtTextOutW(HDC handle, INT x, INT y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT*) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || (text == nullptr && count > 0)) return FALSE;
@@ -343,6 +358,7 @@ BOOL ExtTextOutW(HDC handle, INT x, INT y, UINT options, const RECT* rect, LPCWS
 }
 
 INT DrawTextW(HDC handle, LPCWSTR text, INT count, RECT* rect, UINT format) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || rect == nullptr || text == nullptr) return 0;

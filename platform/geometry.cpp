@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/allocation_scope.h"
 #include "platform/user_script.h"
 #include "platform/window_table.h"
 
@@ -72,6 +73,7 @@ BYTE colourBrushes[kColourCount];
 }  // namespace
 
 void QvexSetScreenSize(INT width, INT height) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     screenWidth = width;
     screenHeight = height;
@@ -79,6 +81,7 @@ void QvexSetScreenSize(INT width, INT height) {
 }
 
 RECT QvexClientRectOf(const WindowRecord& record) {
+    const QvexPlatformScope platformScope;
     Frame frame = FrameOf(record);
     INT width = record.rect.right - record.rect.left - 2 * frame.side;
     INT height = record.rect.bottom - record.rect.top - 2 * frame.side - frame.caption;
@@ -90,6 +93,7 @@ RECT QvexClientRectOf(const WindowRecord& record) {
 }
 
 POINT QvexClientOrigin(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     POINT origin{0, 0};
     for (auto record = QvexFindWindow(window); record && record->handle != GetDesktopWindow();
@@ -102,6 +106,7 @@ POINT QvexClientOrigin(HWND window) {
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record || rect == nullptr) return FALSE;
@@ -112,6 +117,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record || rect == nullptr) return FALSE;
@@ -120,6 +126,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 }
 
 INT MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    const QvexPlatformScope platformScope;
     if ((from && !QvexCheckWindow(from)) || (to && !QvexCheckWindow(to))) return 0;
     POINT a = from ? QvexClientOrigin(from) : POINT{0, 0};
     POINT b = to ? QvexClientOrigin(to) : POINT{0, 0};
@@ -133,18 +140,21 @@ INT MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window) || point == nullptr) return FALSE;
     MapWindowPoints(window, nullptr, point, 1);
     return TRUE;
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window) || point == nullptr) return FALSE;
     MapWindowPoints(nullptr, window, point, 1);
     return TRUE;
 }
 
 INT GetSystemMetrics(INT index) {
+    const QvexPlatformScope platformScope;
     switch (index) {
     case SM_CXSCREEN: return screenWidth;
     case SM_CYSCREEN: return screenHeight;
@@ -175,18 +185,22 @@ INT GetSystemMetrics(INT index) {
 }
 
 DWORD GetSysColor(INT index) {
+    const QvexPlatformScope platformScope;
     return index >= 0 && index < kColourCount ? kColours[index] : 0;
 }
 
 HBRUSH GetSysColorBrush(INT index) {
+    const QvexPlatformScope platformScope;
     return index >= 0 && index < kColourCount ? static_cast<HBRUSH>(&colourBrushes[index]) : nullptr;
 }
 
 UINT GetDoubleClickTime() {
+    const QvexPlatformScope platformScope;
     return 500;
 }
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    const QvexPlatformScope platformScope;
     if (window == nullptr) {
         for (HWND each : QvexAllWindows()) InvalidateRect(each, rect, erase);
         return TRUE;
@@ -206,6 +220,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return FALSE;
@@ -225,6 +240,7 @@ BOOL ValidateRect(HWND window, const RECT* rect) {
 }
 
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return FALSE;
@@ -233,6 +249,7 @@ BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
 }
 
 BOOL UpdateWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
     if (!record) return FALSE;
     if (record->hasUpdate) SendMessageW(window, WM_PAINT, 0, 0);
@@ -240,20 +257,24 @@ BOOL UpdateWindow(HWND window) {
 }
 
 BOOL SetRect(RECT* rect, INT left, INT top, INT right, INT bottom) {
+    const QvexPlatformScope platformScope;
     if (rect == nullptr) return FALSE;
     *rect = {left, top, right, bottom};
     return TRUE;
 }
 
 BOOL PtInRect(const RECT* rect, POINT point) {
+    const QvexPlatformScope platformScope;
     return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }
 
 BOOL IsRectEmpty(const RECT* rect) {
+    const QvexPlatformScope platformScope;
     return rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top;
 }
 
 BOOL OffsetRect(RECT* rect, INT dx, INT dy) {
+    const QvexPlatformScope platformScope;
     if (rect == nullptr) return FALSE;
     rect->left += dx;
     rect->right += dx;
@@ -263,6 +284,7 @@ BOOL OffsetRect(RECT* rect, INT dx, INT dy) {
 }
 
 BOOL InflateRect(RECT* rect, INT dx, INT dy) {
+    const QvexPlatformScope platformScope;
     if (rect == nullptr) return FALSE;
     rect->left -= dx;
     rect->right += dx;
@@ -272,6 +294,7 @@ BOOL InflateRect(RECT* rect, INT dx, INT dy) {
 }
 
 BOOL UnionRect(RECT* result, const RECT* a, const RECT* b) {
+    const QvexPlatformScope platformScope;
     if (result == nullptr || a == nullptr || b == nullptr) return FALSE;
     if (IsRectEmpty(a)) *result = *b;
     else if (IsRectEmpty(b)) *result = *a;
@@ -281,6 +304,7 @@ BOOL UnionRect(RECT* result, const RECT* a, const RECT* b) {
 }
 
 BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b) {
+    const QvexPlatformScope platformScope;
     if (result == nullptr || a == nullptr || b == nullptr) return FALSE;
     *result = {std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
                std::min(a->bottom, b->bottom)};

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/allocation_scope.h"
 #include "platform/heap.h"
 
 namespace {
@@ -35,6 +36,7 @@ bool InRange(HGLOBAL handle) {
 }  // namespace
 
 HGLOBAL QvexMovableHandleFor(LPVOID fixed, SIZE_T bytes) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     nextHandle += 16;
     if (nextHandle >= kFirstHandle + kHandleSpan) nextHandle = kFirstHandle + 16;
@@ -43,6 +45,7 @@ HGLOBAL QvexMovableHandleFor(LPVOID fixed, SIZE_T bytes) {
 }
 
 bool QvexIsMovableHandle(HGLOBAL handle, LPVOID* fixed) {
+    const QvexPlatformScope platformScope;
     if (!InRange(handle)) return false;
     std::lock_guard<std::mutex> guard(tableLock);
     auto found = Table().find(reinterpret_cast<uintptr_t>(handle));
@@ -51,6 +54,7 @@ bool QvexIsMovableHandle(HGLOBAL handle, LPVOID* fixed) {
 }
 
 LPVOID QvexLockMovable(HGLOBAL handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     auto found = Table().find(reinterpret_cast<uintptr_t>(handle));
     if (found == Table().end()) {
@@ -64,6 +68,7 @@ LPVOID QvexLockMovable(HGLOBAL handle) {
 }
 
 BOOL QvexUnlockMovable(HGLOBAL handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     auto found = Table().find(reinterpret_cast<uintptr_t>(handle));
     if (found == Table().end()) {
@@ -80,6 +85,7 @@ BOOL QvexUnlockMovable(HGLOBAL handle) {
 }
 
 LPVOID QvexForgetMovable(HGLOBAL handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     auto found = Table().find(reinterpret_cast<uintptr_t>(handle));
     if (found == Table().end()) return nullptr;

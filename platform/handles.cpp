@@ -3,6 +3,7 @@
 // stale handle is refused instead of naming a newer object.
 
 #include "platform/handles.h"
+#include "platform/allocation_scope.h"
 
 #include <cstdint>
 #include <mutex>
@@ -20,6 +21,7 @@ uintptr_t nextHandle = 0x1000;
 }  // namespace
 
 HANDLE QvexNewHandle(std::shared_ptr<KernelObject> object) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     uintptr_t value = nextHandle;
     nextHandle += 4;
@@ -28,17 +30,20 @@ HANDLE QvexNewHandle(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> QvexLookupHandle(HANDLE handle) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
     return it == Table().end() ? nullptr : it->second;
 }
 
 size_t QvexOpenHandleCount() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     return Table().size();
 }
 
 void QvexResetHandles() {
+    const QvexPlatformScope platformScope;
     std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> dropped;
     {
         std::lock_guard<std::mutex> guard(tableLock);
@@ -47,6 +52,7 @@ void QvexResetHandles() {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<KernelObject> object;
     {
         std::lock_guard<std::mutex> guard(tableLock);

@@ -3,6 +3,7 @@
 // handle (global_memory.cpp).
 
 #include "platform/heap.h"
+#include "platform/allocation_scope.h"
 
 #include <malloc.h>
 
@@ -45,6 +46,8 @@ bool TakeArmedFailure() {
 }
 
 }  // namespace
+
+constinit thread_local unsigned qvexPlatformScopeDepth = 0;
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     if (TakeArmedFailure()) {

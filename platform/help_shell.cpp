@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "platform/allocation_scope.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/unicode.h"
@@ -77,6 +78,7 @@ void FindHelpTopic(QvexHelpCall* call) {
 }  // namespace
 
 void QvexResetHelpAndShell() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     helpCalls.clear();
     shellCalls.clear();
@@ -84,6 +86,7 @@ void QvexResetHelpAndShell() {
 }
 
 BOOL WinHelpW(HWND window, LPCWSTR file, UINT command, ULONG_PTR data) {
+    const QvexPlatformScope platformScope;
     QvexHelpCall call;
     call.window = window;
     call.file = TextOf(file);
@@ -102,6 +105,7 @@ BOOL WinHelpW(HWND window, LPCWSTR file, UINT command, ULONG_PTR data) {
 }
 
 HWND HtmlHelpW(HWND window, LPCWSTR file, UINT command, DWORD_PTR data) {
+    const QvexPlatformScope platformScope;
     QvexHelpCall call;
     call.html = true;
     call.window = window;
@@ -120,6 +124,7 @@ HWND HtmlHelpW(HWND window, LPCWSTR file, UINT command, DWORD_PTR data) {
 }
 
 HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder, INT show) {
+    const QvexPlatformScope platformScope;
     QvexShellCall call{window, TextOf(verb), TextOf(file), TextOf(parameters), TextOf(folder), show};
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     shellCalls.push_back(call);
@@ -127,20 +132,24 @@ HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR paramet
 }
 
 HRESULT QvexSetWindowTheme(HWND window, LPCWSTR subApp, LPCWSTR idList) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     themeCalls.push_back({window, TextOf(subApp), TextOf(idList)});
     return S_OK;
 }
 
 std::vector<QvexHelpCall> QvexHelpCalls() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return helpCalls;
 }
 std::vector<QvexShellCall> QvexShellCalls() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return shellCalls;
 }
 std::vector<QvexThemeCall> QvexThemeCalls() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return themeCalls;
 }

@@ -27,6 +27,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/allocation_scope.h"
 #include "platform/file_security.h"
 #include "platform/files.h"
 #include "platform/lock_word.h"
@@ -59,11 +60,13 @@ bool MadeHere(const struct stat& folder) {
 }  // namespace
 
 void QvexNoteFolderMade(const std::string& path) {
+    const QvexPlatformScope platformScope;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) NoteMade(info);
 }
 
 bool QvexFolderMadeHere(const std::string& path) {
+    const QvexPlatformScope platformScope;
     const size_t slash = path.rfind('/');
     struct stat info;
     return slash != std::string::npos && slash > 0 && lstat(path.substr(0, slash).c_str(), &info) == 0 &&
@@ -71,6 +74,7 @@ bool QvexFolderMadeHere(const std::string& path) {
 }
 
 bool QvexMakeHostFolders(const std::string& folder) {
+    const QvexPlatformScope platformScope;
     // Every lock and store change asks: an existing folder costs one look.
     struct stat info;
     if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
@@ -173,6 +177,7 @@ bool NamesFile(const std::string& path, dev_t device, ino_t inode) {
 }  // namespace
 
 int QvexOpenBelowRoot(const std::string& path, int flags, mode_t mode) {
+    const QvexPlatformScope platformScope;
     std::string below;
     const int at = OpenLookupBase(path, &below);
     if (at < 0) return -1;
@@ -184,6 +189,7 @@ int QvexOpenBelowRoot(const std::string& path, int flags, mode_t mode) {
 }
 
 int QvexOpenLockFile(const std::string& lockFile, const QvexLockFileModes& modes, struct stat* info) {
+    const QvexPlatformScope platformScope;
     const size_t slash = lockFile.rfind('/');
     if (slash == std::string::npos || slash + 1 >= lockFile.size()) {
         errno = ENOENT;
@@ -220,10 +226,12 @@ std::atomic<long long> gWriteAllowance{-1};
 }  // namespace
 
 void QvexFailFileWritesAfter(long long bytes) {
+    const QvexPlatformScope platformScope;
     gWriteAllowance = bytes < 0 ? -1 : bytes;
 }
 
 size_t QvexFileWriteAllowance(size_t count) {
+    const QvexPlatformScope platformScope;
     long long left = gWriteAllowance.load();
     while (left >= 0) {
         const long long granted = static_cast<long long>(count) < left ? static_cast<long long>(count) : left;
@@ -233,6 +241,7 @@ size_t QvexFileWriteAllowance(size_t count) {
 }
 
 bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected) {
+    const QvexPlatformScope platformScope;
     // One byte past the size expected, so a file that grew since is read on; a short
     // read is the end of a regular file, so a file of the expected size takes one call.
     bytes->resize(expected + 1);
@@ -253,6 +262,7 @@ bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected) {
 }
 
 bool QvexHostDescriptorHolds(int fd, const std::string& bytes) {
+    const QvexPlatformScope platformScope;
     // Kept for the thread: a check runs on every look at a file changed within the
     // clock tick, and is neither allocated nor zeroed each time.
     constexpr size_t kPiece = size_t(1) << 17;
@@ -272,6 +282,7 @@ bool QvexHostDescriptorHolds(int fd, const std::string& bytes) {
 }
 
 bool QvexReadHostFile(const std::string& path, std::string* bytes) {
+    const QvexPlatformScope platformScope;
     bytes->clear();
     const int fd = QvexOpenHostFile(path, O_RDONLY);
     if (fd < 0) return false;
@@ -464,11 +475,13 @@ void RemoveLeftovers(int folder, time_t now) {
 }  // namespace
 
 void QvexForgetLeftoverLooks() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(gLookedLock);
     Looked()->clear();
 }
 
 void QvexRemoveLeftoverCopies(const std::string& path) {
+    const QvexPlatformScope platformScope;
     const time_t now = time(nullptr);
     if (!DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) return;
     std::string name;
@@ -505,23 +518,27 @@ bool BelowRoot(const std::string& path) {
 }  // namespace
 
 int QvexOpenHostFile(const std::string& path, int flags, mode_t mode) {
+    const QvexPlatformScope platformScope;
     if (BelowRoot(path)) return QvexOpenBelowRoot(path, flags, mode);
     return open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 
 bool QvexRenameHostFile(const std::string& from, const std::string& to) {
+    const QvexPlatformScope platformScope;
     return InBothFolders(from, to, [](int fromFolder, const char* fromName, int toFolder, const char* toName) {
         return renameat(fromFolder, fromName, toFolder, toName) == 0;
     });
 }
 
 bool QvexLinkHostFile(const std::string& from, const std::string& to) {
+    const QvexPlatformScope platformScope;
     return InBothFolders(from, to, [](int fromFolder, const char* fromName, int toFolder, const char* toName) {
         return linkat(fromFolder, fromName, toFolder, toName, 0) == 0;
     });
 }
 
 void QvexFlushHostFolder(const std::string& path) {
+    const QvexPlatformScope platformScope;
     std::string name;
     const int fd = OpenFolderOf(path, &name);
     if (fd < 0) return;
@@ -546,6 +563,7 @@ mode_t FileModeOfFolder(const struct stat& folder) {
 }  // namespace
 
 mode_t QvexNewFileMode(const std::string& path) {
+    const QvexPlatformScope platformScope;
     const size_t slash = path.rfind('/');
     struct stat folder;
     if (slash == std::string::npos || stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) != 0) return 0644;
@@ -553,6 +571,7 @@ mode_t QvexNewFileMode(const std::string& path) {
 }
 
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode, QvexReplaceFlush flush) {
+    const QvexPlatformScope platformScope;
     static std::atomic<unsigned> counter{0};
     // Every step is taken in the folder opened once, below the root through no
     // link: a link put on the way meanwhile leads nothing elsewhere.
@@ -639,10 +658,12 @@ timespec Stamp(const timespec& time) {
 }  // namespace
 
 void QvexUseWholeSecondStamps(bool on) {
+    const QvexPlatformScope platformScope;
     gWholeSecondStamps = on;
 }
 
 QvexHostFileVersion QvexVersionOf(const struct stat& info) {
+    const QvexPlatformScope platformScope;
     QvexHostFileVersion version;
     version.device = info.st_dev;
     version.inode = info.st_ino;
@@ -662,6 +683,7 @@ QvexHostFileVersion QvexVersionOf(const struct stat& info) {
 }
 
 bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info) {
+    const QvexPlatformScope platformScope;
     auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     return !kept.racy && kept.device == info.st_dev && kept.inode == info.st_ino && kept.size == info.st_size &&
            same(kept.modified, Stamp(info.st_mtim)) && same(kept.changed, Stamp(info.st_ctim));
@@ -716,6 +738,7 @@ void NoteStamp(dev_t device, bool fine) {
 }  // namespace
 
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version) {
+    const QvexPlatformScope platformScope;
     // The times looked at under the lock before the write were of the coarse
     // clock's present tick at least: a file system that stamps finely after a look
     // stamped this write finely, later than anything looked at. The status read now
@@ -772,6 +795,7 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
 }
 
 int QvexOpenWithoutLinks(const std::string& path, int flags, int at) {
+    const QvexPlatformScope platformScope;
     static_assert(AT_FDCWD == -100, "the declaration's default is AT_FDCWD");
     open_how how{};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
@@ -784,12 +808,14 @@ namespace {
 std::atomic<pid_t> gProcessId{0};
 
 void ForgetProcessId() {
+    const QvexPlatformScope platformScope;
     gProcessId.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 pid_t QvexProcessId() {
+    const QvexPlatformScope platformScope;
     pid_t id = gProcessId.load(std::memory_order_relaxed);
     if (id != 0) return id;
     static const bool registered = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
@@ -837,6 +863,7 @@ bool FlockNamedFile(const std::string& lockFile, int* fd, dev_t* device, ino_t* 
 QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess,
                                    QvexKeptLockFile* kept)
     : inProcess_(inProcess), kept_(inProcess != nullptr ? kept : nullptr) {
+    const QvexPlatformScope platformScope;
     if (inProcess_ != nullptr) inProcess_->lock();
     if (lockFile.empty()) {
         kept_ = nullptr;
@@ -864,6 +891,7 @@ QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_m
 }
 
 QvexHostFileLock::~QvexHostFileLock() {
+    const QvexPlatformScope platformScope;
     if (kept_ != nullptr) {
         if (--kept_->depth == 0 && kept_->fd >= 0 && kept_->held) flock(kept_->fd, LOCK_UN);
         if (kept_->depth == 0) kept_->held = false;
@@ -916,6 +944,8 @@ std::string StoredLockFile(const std::string& hostPath) {
 }
 
 QvexStoredFileLock::State* StoredLockState(const std::string& hostPath) {
+    // Also runs in a constructor's initialiser, before the constructor's own scope.
+    const QvexPlatformScope platformScope;
     static std::mutex tableLock;
     static auto* table = new std::unordered_map<std::string, std::unique_ptr<QvexStoredFileLock::State>>();
     std::string lockFile = StoredLockFile(hostPath);
@@ -1006,13 +1036,17 @@ bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive, bool v
 }  // namespace
 
 QvexStoredFileLock::State* QvexStoredFileLock::StateFor(const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     return StoredLockState(hostPath);
 }
 
 QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool rootVouchedFor)
-    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, rootVouchedFor) {}
+    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, rootVouchedFor) {
+    const QvexPlatformScope platformScope;
+}
 
 QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool rootVouchedFor) : state_(state) {
+    const QvexPlatformScope platformScope;
     bool first = false, upgrade = false;
     {
         std::unique_lock<std::mutex> guard(state_->lock);
@@ -1030,6 +1064,7 @@ QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool rootVo
 }
 
 bool QvexStoredFileLock::Confirmed() {
+    const QvexPlatformScope platformScope;
     // Only the holder's thread asks, and only it touches the state's file.
     if (!held_) return false;
     if (state_->confirmed || state_->fd < 0) return true;
@@ -1039,6 +1074,7 @@ bool QvexStoredFileLock::Confirmed() {
 }
 
 QvexStoredFileLock::~QvexStoredFileLock() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(state_->lock);
     if (--state_->depth > 0) return;
     if (state_->held && state_->fd >= 0) {
@@ -1055,6 +1091,7 @@ QvexStoredFileLock::~QvexStoredFileLock() {
 }
 
 int QvexHexDigitValue(char c) {
+    const QvexPlatformScope platformScope;
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -1062,6 +1099,7 @@ int QvexHexDigitValue(char c) {
 }
 
 std::string QvexEscapeHostText(const std::u16string& text, bool escapeComma) {
+    const QvexPlatformScope platformScope;
     std::string out;
     for (char c : widetext::ToUtf8(text)) {
         if (c == '%' || c == '\n' || c == '\r' || (escapeComma && c == ',')) {
@@ -1076,6 +1114,7 @@ std::string QvexEscapeHostText(const std::u16string& text, bool escapeComma) {
 }
 
 std::u16string QvexUnescapeHostText(const std::string& text) {
+    const QvexPlatformScope platformScope;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && QvexHexDigitValue(text[i + 1]) >= 0 &&

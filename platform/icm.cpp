@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
@@ -29,6 +30,7 @@ constexpr DWORD kSignatureOffset = 36;
 }  // namespace
 
 HPROFILE OpenColorProfileW(PROFILE* profile, DWORD desiredAccess, DWORD shareMode, DWORD creationMode) {
+    const QvexPlatformScope platformScope;
     if (profile == nullptr || (desiredAccess != PROFILE_READ && desiredAccess != PROFILE_READWRITE) ||
         (shareMode & ~DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE)) != 0 || creationMode != OPEN_EXISTING) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -50,6 +52,7 @@ HPROFILE OpenColorProfileW(PROFILE* profile, DWORD desiredAccess, DWORD shareMod
 }
 
 BOOL CloseColorProfile(HPROFILE profile) {
+    const QvexPlatformScope platformScope;
     if (!QvexLookupHandleAs<ColorProfile>(profile)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -58,6 +61,7 @@ BOOL CloseColorProfile(HPROFILE profile) {
 }
 
 HTRANSFORM CreateColorTransformW(LOGCOLORSPACEW* colorSpace, HPROFILE destination, HPROFILE target, DWORD flags) {
+    const QvexPlatformScope platformScope;
     if (colorSpace == nullptr || colorSpace->lcsSignature != LCS_SIGNATURE) {
         SetLastError(ERROR_INVALID_COLORSPACE);
         return nullptr;
@@ -74,6 +78,7 @@ HTRANSFORM CreateColorTransformW(LOGCOLORSPACEW* colorSpace, HPROFILE destinatio
 }
 
 BOOL DeleteColorTransform(HTRANSFORM transform) {
+    const QvexPlatformScope platformScope;
     if (!QvexLookupHandleAs<ColorTransform>(transform)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

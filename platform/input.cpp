@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/resources.h"
 #include "platform/system.h"
@@ -190,6 +191,7 @@ void ClickAt(POINT point, QvexInputKind down, QvexInputKind up) {
 }  // namespace
 
 bool QvexNextInputTime(ULONGLONG* at) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (script.empty()) return false;
     *at = script.front().at;
@@ -197,6 +199,7 @@ bool QvexNextInputTime(ULONGLONG* at) {
 }
 
 bool QvexDeliverDueInput() {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
         if (delivering) return false;
@@ -226,6 +229,7 @@ bool QvexDeliverDueInput() {
 }
 
 void QvexForgetWindowInput(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (focusWindow == window) focusWindow = nullptr;
     if (captureWindow == window) captureWindow = nullptr;
@@ -234,6 +238,7 @@ void QvexForgetWindowInput(HWND window) {
 }
 
 void QvexResetInput() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     script.clear();
     keysDown.fill(false);
@@ -245,6 +250,7 @@ void QvexResetInput() {
 }
 
 void QvexQueueInput(const QvexInputEvent& event) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto at = std::upper_bound(script.begin(), script.end(), event,
                                [](const QvexInputEvent& a, const QvexInputEvent& b) { return a.at < b.at; });
@@ -252,44 +258,53 @@ void QvexQueueInput(const QvexInputEvent& event) {
 }
 
 void QvexQueueMouse(QvexInputKind kind, INT x, INT y, DWORD delay) {
+    const QvexPlatformScope platformScope;
     QvexQueueInput({kind, GetTickCount64() + delay, {x, y}, 0, 0});
 }
 
 void QvexQueueKey(QvexInputKind kind, UINT virtualKey, DWORD delay) {
+    const QvexPlatformScope platformScope;
     QvexQueueInput({kind, GetTickCount64() + delay, {}, virtualKey, 0});
 }
 
 void QvexQueueChar(WCHAR character, DWORD delay) {
+    const QvexPlatformScope platformScope;
     QvexQueueInput({QvexInputKind::Char, GetTickCount64() + delay, {}, 0, character});
 }
 
 size_t QvexPendingInput() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return script.size();
 }
 
 void QvexClick(HWND window, INT x, INT y) {
+    const QvexPlatformScope platformScope;
     if (!IsWindow(window)) return;
     ClickAt(ScreenPointOf(window, x, y), QvexInputKind::LeftDown, QvexInputKind::LeftUp);
 }
 
 void QvexRightClick(HWND window, INT x, INT y) {
+    const QvexPlatformScope platformScope;
     if (!IsWindow(window)) return;
     ClickAt(ScreenPointOf(window, x, y), QvexInputKind::RightDown, QvexInputKind::RightUp);
 }
 
 void QvexPressKey(UINT virtualKey) {
+    const QvexPlatformScope platformScope;
     QvexQueueKey(QvexInputKind::KeyDown, virtualKey);
     QvexQueueKey(QvexInputKind::KeyUp, virtualKey);
     RunDueInput();
 }
 
 void QvexTypeText(LPCWSTR text) {
+    const QvexPlatformScope platformScope;
     for (; text != nullptr && *text; ++text) QvexQueueChar(*text);
     RunDueInput();
 }
 
 void QvexSelectListEntry(HWND listBox, INT index) {
+    const QvexPlatformScope platformScope;
     RECT item;
     if (SendMessageW(listBox, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
         return;
@@ -304,6 +319,7 @@ void QvexSelectListEntry(HWND listBox, INT index) {
 }
 
 void QvexSelectComboEntry(HWND comboBox, INT index) {
+    const QvexPlatformScope platformScope;
     if (!IsWindow(comboBox)) return;
     if (!SendMessageW(comboBox, CB_GETDROPPEDSTATE, 0, 0)) QvexClick(comboBox);
     POINT point;
@@ -312,23 +328,27 @@ void QvexSelectComboEntry(HWND comboBox, INT index) {
 }
 
 void QvexPickTab(HWND tabControl, INT index) {
+    const QvexPlatformScope platformScope;
     RECT item;
     if (!SendMessageW(tabControl, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item))) return;
     QvexClick(tabControl, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
 }
 
 std::vector<UINT> QvexBeeps() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return beeps;
 }
 
 HWND WindowFromPoint(POINT point) {
+    const QvexPlatformScope platformScope;
     LRESULT hit = HTNOWHERE;
     HWND found = Probe(GetDesktopWindow(), point, &hit);
     return found ? found : GetDesktopWindow();
 }
 
 HWND SetFocus(HWND window) {
+    const QvexPlatformScope platformScope;
     if (window != nullptr && !QvexCheckWindow(window)) return nullptr;
     // A disabled window takes no focus, nor does a child of a disabled window (a
     // dialog that keeps itself disabled while it fills its controls): the call fails
@@ -357,15 +377,18 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return focusWindow;
 }
 
 void QvexTakeFocus(HWND window) {
+    const QvexPlatformScope platformScope;
     if (GetFocus() != window) SetFocus(window);
 }
 
 HWND SetActiveWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     if (window != nullptr && !QvexCheckWindow(window)) return nullptr;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     HWND old = activeWindow;
@@ -374,11 +397,13 @@ HWND SetActiveWindow(HWND window) {
 }
 
 HWND GetActiveWindow() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return activeWindow;
 }
 
 HWND SetCapture(HWND window) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window)) return nullptr;
     HWND old;
     {
@@ -391,6 +416,7 @@ HWND SetCapture(HWND window) {
 }
 
 BOOL ReleaseCapture() {
+    const QvexPlatformScope platformScope;
     HWND old;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -402,11 +428,13 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return captureWindow;
 }
 
 BOOL GetCursorPos(POINT* point) {
+    const QvexPlatformScope platformScope;
     if (point == nullptr) return FALSE;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     *point = cursorPos;
@@ -414,12 +442,14 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 BOOL SetCursorPos(INT x, INT y) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     cursorPos = {std::clamp(x, 0, GetSystemMetrics(SM_CXSCREEN) - 1), std::clamp(y, 0, GetSystemMetrics(SM_CYSCREEN) - 1)};
     return TRUE;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     HCURSOR old = currentCursor;
     currentCursor = cursor;
@@ -427,11 +457,13 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR GetCursor() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return currentCursor;
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     const LPCWSTR kNames[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_HAND};
     if (instance == nullptr) {
         for (size_t i = 0; i < 4; ++i) {
@@ -445,15 +477,18 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 }
 
 SHORT GetKeyState(INT virtualKey) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return keysDown[static_cast<size_t>(virtualKey) & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 SHORT GetAsyncKeyState(INT virtualKey) {
+    const QvexPlatformScope platformScope;
     return GetKeyState(virtualKey);
 }
 
 BOOL MessageBeep(UINT type) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     beeps.push_back(type);
     return TRUE;

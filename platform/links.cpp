@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/allocation_scope.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
 
@@ -53,6 +54,7 @@ bool LinkDestination(const std::string& link, std::string* destination) {
 }  // namespace
 
 bool QvexLinksStayInRoot(const std::string& root, const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     if (!IsInside(root, hostPath)) return false;
     for (size_t at = root.size() + 1; at <= hostPath.size(); ++at) {
         if (at != hostPath.size() && hostPath[at] != '/') continue;
@@ -67,6 +69,7 @@ bool QvexLinksStayInRoot(const std::string& root, const std::string& hostPath) {
 }
 
 bool QvexLinkIsFolder(const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     char text[4096];
     ssize_t length = readlink(hostPath.c_str(), text, sizeof(text));
     if (length <= 0) return false;
@@ -78,6 +81,7 @@ bool QvexLinkIsFolder(const std::string& hostPath) {
 }
 
 BOOLEAN CreateSymbolicLinkW(LPCWSTR symlinkFileName, LPCWSTR targetFileName, DWORD flags) {
+    const QvexPlatformScope platformScope;
     if (symlinkFileName == nullptr || targetFileName == nullptr || targetFileName[0] == 0 ||
         (flags & ~DWORD{SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE}) != 0) {
         return Fail(ERROR_INVALID_PARAMETER);
@@ -103,6 +107,7 @@ BOOLEAN CreateSymbolicLinkW(LPCWSTR symlinkFileName, LPCWSTR targetFileName, DWO
 }
 
 BOOL CreateHardLinkW(LPCWSTR fileName, LPCWSTR existingFileName, LPSECURITY_ATTRIBUTES /*security*/) {
+    const QvexPlatformScope platformScope;
     std::string hostNew, hostExisting;
     if (!QvexMapPath(fileName, &hostNew) || !QvexMapPath(existingFileName, &hostExisting)) return Fail(ERROR_PATH_NOT_FOUND);
     struct stat info;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/controls_paint.h"
 #include "platform/gdi_internal.h"
@@ -200,6 +201,7 @@ INT CopyText(const std::u16string& text, LVITEMW* item) {
 }  // namespace
 
 LRESULT QvexListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_NCCREATE) {
         QvexAttachControl<ListViewState>(window);
         return DefWindowProcW(window, message, wParam, lParam);

@@ -2,11 +2,13 @@
 // sanitizer sees a block freed twice or never freed.
 
 #include "platform/local_memory.h"
+#include "platform/allocation_scope.h"
 
 #include <cstdlib>
 #include <cstring>
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+    const QvexPlatformScope platformScope;
     if ((flags & ~UINT{LMEM_ZEROINIT}) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -17,6 +19,7 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HLOCAL LocalFree(HLOCAL block) {
+    const QvexPlatformScope platformScope;
     std::free(block);
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // The user's locale as a test set it.
 
 #include "platform/locale.h"
+#include "platform/allocation_scope.h"
 
 #include <cstring>
 #include <mutex>
@@ -14,11 +15,13 @@ std::u16string userCountry = u"1";
 }  // namespace
 
 LCID GetUserDefaultLCID() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(localeLock);
     return userLocale;
 }
 
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(localeLock);
     if ((locale != userLocale && locale != LOCALE_USER_DEFAULT) || size < 0 || (size > 0 && data == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -39,11 +42,13 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
 }
 
 void QvexSetUserLocale(LCID locale, const std::u16string& countryCode) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(localeLock);
     userLocale = locale;
     userCountry = countryCode;
 }
 
 void QvexResetLocale() {
+    const QvexPlatformScope platformScope;
     QvexSetUserLocale(0x0409, u"1");
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/allocation_scope.h"
 #include "platform/host_files.h"
 
 namespace {
@@ -101,6 +102,7 @@ void CatchCutLockFiles() {
 }  // namespace
 
 void QvexFlockRetrying(int fd, int operation) {
+    const QvexPlatformScope platformScope;
     while (flock(fd, operation) != 0 && errno == EINTR) {
     }
 }
@@ -171,6 +173,7 @@ constexpr int kReadyAttempts = 4;
 }  // namespace
 
 QvexLockPage* QvexMapLockPage(int fd, QvexOldLockMark oldMark) {
+    const QvexPlatformScope platformScope;
     CatchCutLockFiles();
     struct flock alive{};
     alive.l_type = F_RDLCK;
@@ -194,6 +197,7 @@ QvexLockPage* QvexMapLockPage(int fd, QvexOldLockMark oldMark) {
 }
 
 void QvexUnmapLockPage(QvexLockPage** page) {
+    const QvexPlatformScope platformScope;
     if (*page != nullptr) munmap(*page, sizeof(QvexLockPage));
     *page = nullptr;
 }
@@ -250,6 +254,7 @@ QvexWordTake TakeWord(QvexLockPage* page, int fd, bool forever, Clock::time_poin
 }  // namespace
 
 QvexWordTake QvexTakeLockWord(QvexLockPage* page, int fd, bool forever, Clock::time_point deadline) {
+    const QvexPlatformScope platformScope;
     FaultGuard guard;
     guard.page = page;
     if (sigsetjmp(guard.jump, 0) != 0) return QvexWordTake::Cut;
@@ -260,6 +265,7 @@ QvexWordTake QvexTakeLockWord(QvexLockPage* page, int fd, bool forever, Clock::t
 }
 
 void QvexReleaseLockWord(QvexLockPage* page) {
+    const QvexPlatformScope platformScope;
     FaultGuard guard;
     guard.page = page;
     if (sigsetjmp(guard.jump, 0) != 0) return;  // cut short: there is no word to let go of

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -191,6 +192,7 @@ std::string Absolute(const std::string& folder) {
 }  // namespace
 
 void QvexSetMachineRoot(const std::string& folder) {
+    const QvexPlatformScope platformScope;
     std::string root = folder;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     if (!root.empty()) {
@@ -204,6 +206,7 @@ void QvexSetMachineRoot(const std::string& folder) {
 }
 
 std::string QvexGetMachineRoot() {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::mutex> guard(rootLock);
         if (!machineRoot.empty()) return machineRoot;
@@ -213,6 +216,7 @@ std::string QvexGetMachineRoot() {
 }
 
 bool QvexIsMachineRoot(const std::string& root) {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::mutex> guard(rootLock);
         if (!machineRoot.empty()) return machineRoot == root;
@@ -301,6 +305,7 @@ bool SpellPath(std::u16string_view path, const std::string& root, char16_t* driv
 }  // namespace
 
 bool QvexSpellPath(LPCWSTR windowsPath, std::string* spelt) {
+    const QvexPlatformScope platformScope;
     if (windowsPath == nullptr || spelt == nullptr) return false;
     char16_t drive = 0;
     // Kept for the thread: the names only live through the call.
@@ -310,6 +315,7 @@ bool QvexSpellPath(LPCWSTR windowsPath, std::string* spelt) {
 }
 
 bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
+    const QvexPlatformScope platformScope;
     if (windowsPath == nullptr || hostPath == nullptr) return false;
     // The names are views into the caller's path: mapping runs for every file call,
     // so it builds no string per component until the disk must be asked.
@@ -363,6 +369,7 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
 }
 
 void QvexResetPlatform() {
+    const QvexPlatformScope platformScope;
     // Areas that hold handles or modules go first, so their objects are released
     // before the handle table forgets what is left. A running program double may
     // still use the other areas, so processes end first; then windows, whose

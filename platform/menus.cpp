@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/dialog_internal.h"
 #include "platform/resources.h"
 #include "platform/responder.h"
@@ -79,19 +80,23 @@ bool Offers(HMENU menu, UINT command) {
 }  // namespace
 
 void QvexResetMenus() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     menus.clear();
 }
 
 HMENU CreateMenu() {
+    const QvexPlatformScope platformScope;
     return NewMenu();
 }
 
 HMENU CreatePopupMenu() {
+    const QvexPlatformScope platformScope;
     return NewMenu();
 }
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     Menu* found = Find(menu);
     if (found == nullptr) return FALSE;
@@ -110,6 +115,7 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text) {
 }
 
 BOOL DestroyMenu(HMENU menu) {
+    const QvexPlatformScope platformScope;
     std::vector<HMENU> popups;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -124,12 +130,14 @@ BOOL DestroyMenu(HMENU menu) {
 }
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     std::vector<MenuTemplateItem> items;
     if (!QvexFindMenuTemplate(instance, name, &items)) return nullptr;
     return Build(items, false);
 }
 
 HMENU GetSubMenu(HMENU menu, INT position) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     Menu* found = Find(menu);
     if (found == nullptr || position < 0 || static_cast<size_t>(position) >= found->items.size()) return nullptr;
@@ -137,12 +145,14 @@ HMENU GetSubMenu(HMENU menu, INT position) {
 }
 
 INT GetMenuItemCount(HMENU menu) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     Menu* found = Find(menu);
     return found == nullptr ? -1 : static_cast<INT>(found->items.size());
 }
 
 UINT GetMenuItemID(HMENU menu, INT position) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     Menu* found = Find(menu);
     if (found == nullptr || position < 0 || static_cast<size_t>(position) >= found->items.size()) return UINT(-1);
@@ -151,6 +161,7 @@ UINT GetMenuItemID(HMENU menu, INT position) {
 }
 
 DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     MenuItem* found = ItemOf(menu, item, flags);
     if (found == nullptr) return DWORD(-1);
@@ -160,6 +171,7 @@ DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     MenuItem* found = ItemOf(menu, item, flags);
     if (found == nullptr) return DWORD(-1);
@@ -169,6 +181,7 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, INT, INT, HWND window, TPMPARAMS*) {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
         if (Find(menu) == nullptr) return FALSE;
@@ -197,5 +210,6 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, INT, INT, HWND window, TPMPARAMS*)
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, INT x, INT y, INT, HWND window, const RECT*) {
+    const QvexPlatformScope platformScope;
     return TrackPopupMenuEx(menu, flags, x, y, window, nullptr);
 }

@@ -1,6 +1,7 @@
 // Message boxes: never shown; recorded and answered by the responder, after the
 // messages already waiting have been dispatched as the box's own loop would.
 
+#include "platform/allocation_scope.h"
 #include "platform/dialogs.h"
 #include "platform/user_script.h"
 
@@ -24,6 +25,7 @@ constexpr ButtonSet kButtonSets[] = {
 }  // namespace
 
 INT MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
+    const QvexPlatformScope platformScope;
     UINT type = style & MB_TYPEMASK;
     if (type >= sizeof(kButtonSets) / sizeof(kButtonSets[0])) {
         SetLastError(ERROR_INVALID_PARAMETER);

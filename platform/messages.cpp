@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/allocation_scope.h"
 #include "platform/system.h"
 #include "platform/user_script.h"
 #include "platform/window_table.h"
@@ -177,6 +178,7 @@ void WaitForSomething(const char* caller, HWND window, UINT first, UINT last) {
 }  // namespace
 
 void QvexPostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     std::thread::id thread;
     if (!ThreadOf(window, &thread)) return;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -184,12 +186,14 @@ void QvexPostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void QvexDropWindowTimers(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     timers.erase(std::remove_if(timers.begin(), timers.end(), [window](const Timer& t) { return t.window == window; }),
                  timers.end());
 }
 
 void QvexResetMessages() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     queues.clear();
     timers.clear();
@@ -197,11 +201,13 @@ void QvexResetMessages() {
 }
 
 void QvexEnterModalLoop(const char* name, QvexResponder responder, void* context) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     modalLoops.push_back({name ? name : "an unnamed loop", responder, context, std::this_thread::get_id()});
 }
 
 void QvexLeaveModalLoop() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     for (auto it = modalLoops.rbegin(); it != modalLoops.rend(); ++it) {
         if (it->thread == std::this_thread::get_id()) {
@@ -212,6 +218,7 @@ void QvexLeaveModalLoop() {
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
     if (!record) return 0;
     if (record->thread != std::this_thread::get_id()) {
@@ -230,6 +237,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     std::thread::id thread;
     if (!ThreadOf(window, &thread)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -241,6 +249,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(INT exitCode) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     ThreadQueue& queue = QueueOf(std::this_thread::get_id());
     queue.quit = true;
@@ -248,11 +257,13 @@ void PostQuitMessage(INT exitCode) {
 }
 
 BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+    const QvexPlatformScope platformScope;
     if (message == nullptr) return FALSE;
     return PeekReady(message, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last) {
+    const QvexPlatformScope platformScope;
     if (message == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
@@ -264,12 +275,14 @@ BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last) {
 }
 
 BOOL WaitMessage() {
+    const QvexPlatformScope platformScope;
     MSG message;
     while (!PeekReady(&message, nullptr, 0, 0, false)) WaitForSomething("WaitMessage", nullptr, 0, 0);
     return TRUE;
 }
 
 BOOL TranslateMessage(const MSG* message) {
+    const QvexPlatformScope platformScope;
     if (message == nullptr || message->message != WM_KEYDOWN) return FALSE;
     UINT key = static_cast<UINT>(message->wParam);
     bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -291,9 +304,11 @@ BOOL TranslateMessage(const MSG* message) {
 }
 
 LRESULT DispatchMessageW(const MSG* message) {
+    const QvexPlatformScope platformScope;
     if (message == nullptr || message->hwnd == nullptr) return 0;
     if (message->message == WM_TIMER && message->lParam != 0) {
-        reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
+        QvexCallOut(reinterpret_cast<TIMERPROC>(message->lParam), message->hwnd, WM_TIMER, message->wParam,
+                    GetTickCount());
         return 0;
     }
     if (!IsWindow(message->hwnd)) return 0;
@@ -301,11 +316,13 @@ LRESULT DispatchMessageW(const MSG* message) {
 }
 
 DWORD GetMessageTime() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     return QueueOf(std::this_thread::get_id()).lastTime;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     if (window != nullptr) {
         std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
@@ -330,6 +347,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     for (auto it = timers.begin(); it != timers.end(); ++it) {
         if (it->window == window && it->id == id) {
@@ -344,6 +362,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 }
 
 int QvexPumpMessages() {
+    const QvexPlatformScope platformScope;
     int count = 0;
     MSG message;
     while (PeekReady(&message, nullptr, 0, 0, true)) {
@@ -362,6 +381,7 @@ int QvexPumpMessages() {
 }
 
 void QvexAdvanceClock(DWORD milliseconds) {
+    const QvexPlatformScope platformScope;
     ULONGLONG target = GetTickCount64() + milliseconds;
     for (;;) {
         QvexPumpMessages();

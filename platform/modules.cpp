@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/allocation_scope.h"
 #include "platform/codepage.h"
 #include "platform/compstui.h"
 #include "platform/themes.h"
@@ -41,6 +42,7 @@ std::atomic<int> terminalServerAnswer{0};
 
 // The terminal-server query library's one export.
 int IsTerminalServerQueryAnswer() {
+    const QvexPlatformScope platformScope;
     return terminalServerAnswer.load();
 }
 
@@ -164,14 +166,16 @@ QvexLoaderEntry LoaderEntryOf(Table& table, void* library) {
 void Unload(Table& table, uintptr_t value, Module& module) {
     table.threadCallsOff.erase(value);
     if (module.library == nullptr) return;
-    if (module.entry != nullptr) module.entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
-    dlclose(module.library);
+    // The library's detach and its static destructors are its own code.
+    if (module.entry != nullptr) QvexCallOut(module.entry, HandleOf(value), DLL_PROCESS_DETACH, nullptr);
+    QvexCallOut(dlclose, module.library);
     module.library = nullptr;
 }
 
 }  // namespace
 
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || name[0] == 0 || (flags & ~(LOAD_LIBRARY_AS_DATAFILE | LOAD_WITH_ALTERED_SEARCH_PATH)) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -201,7 +205,8 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
     uintptr_t value = table.nextHandle;
     table.nextHandle += 0x100000;
     if (own != table.ownLibraries.end()) {
-        void* library = dlopen(own->second.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // The library's static constructors are its own code.
+        void* library = QvexCallOut(dlopen, own->second.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -209,10 +214,10 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
         // As on Windows, an entry that refuses the attach is detached again and
         // the library unloaded.
         QvexLoaderEntry entry = LoaderEntryOf(table, library);
-        if (entry != nullptr && !entry(HandleOf(value), DLL_PROCESS_ATTACH, nullptr)) {
-            entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
+        if (entry != nullptr && !QvexCallOut(entry, HandleOf(value), DLL_PROCESS_ATTACH, nullptr)) {
+            QvexCallOut(entry, HandleOf(value), DLL_PROCESS_DETACH, nullptr);
             table.threadCallsOff.erase(value);
-            dlclose(library);
+            QvexCallOut(dlclose, library);
             SetLastError(ERROR_DLL_INIT_FAILED);
             return nullptr;
         }
@@ -226,10 +231,12 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
 }
 
 HMODULE LoadLibraryW(LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     return LoadLibraryExW(name, nullptr, 0);
 }
 
 HMODULE LoadLibraryA(LPCSTR name) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -239,6 +246,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
 }
 
 FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     Module* module = FindLoaded(table, handle);
@@ -260,6 +268,7 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
 }
 
 BOOL FreeLibrary(HMODULE handle) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     auto it = table.loaded.find(reinterpret_cast<uintptr_t>(handle));
@@ -277,6 +286,7 @@ BOOL FreeLibrary(HMODULE handle) {
 }
 
 HMODULE GetModuleHandleW(LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || name[0] == 0) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -292,6 +302,7 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
 }
 
 DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     Module* module = FindLoaded(table, handle);
@@ -316,24 +327,28 @@ DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size) {
 }
 
 void QvexRegisterModule(const std::u16string& fileName, std::vector<std::pair<std::string, FARPROC>> exports) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     table.standIns[widetext::Lower(fileName)] = std::move(exports);
 }
 
 void QvexUnregisterModule(const std::u16string& fileName) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     table.standIns.erase(widetext::Lower(fileName));
 }
 
 void QvexRegisterOwnLibrary(const std::u16string& fileName, const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     table.ownLibraries[widetext::Lower(fileName)] = hostPath;
 }
 
 BOOL DisableThreadLibraryCalls(HMODULE handle) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     // Called from the loader entry, before the module joins the table.
@@ -346,6 +361,7 @@ BOOL DisableThreadLibraryCalls(HMODULE handle) {
 }
 
 void QvexRegisterLoaderEntry(const void* addressInLibrary, QvexLoaderEntry entry) {
+    const QvexPlatformScope platformScope;
     Dl_info info{};
     if (dladdr(addressInLibrary, &info) == 0 || info.dli_fname == nullptr) return;
     Table& table = Modules();
@@ -354,22 +370,26 @@ void QvexRegisterLoaderEntry(const void* addressInLibrary, QvexLoaderEntry entry
 }
 
 bool QvexThreadLibraryCallsDisabled(HMODULE module) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     return table.threadCallsOff.count(reinterpret_cast<uintptr_t>(module)) != 0;
 }
 
 void QvexSetProcessImagePath(const std::u16string& windowsPath) {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     table.processImage = windowsPath;
 }
 
 void QvexSetTerminalServerQueryAnswer(int answer) {
+    const QvexPlatformScope platformScope;
     terminalServerAnswer.store(answer);
 }
 
 void QvexResetModules() {
+    const QvexPlatformScope platformScope;
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     std::map<uintptr_t, std::unique_ptr<Module>> loaded;

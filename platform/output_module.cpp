@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/allocation_scope.h"
 #include "platform/spooler.h"
 
 namespace {
@@ -60,15 +61,18 @@ HANDLE StartDocument(const char* entry, HANDLE printer, DWORD jobId) {
 }
 
 HANDLE DrvSplStartDocEx(HANDLE printer, DWORD jobId) {
+    const QvexPlatformScope platformScope;
     return StartDocument("DrvSplStartDocEx", printer, jobId);
 }
 
 HANDLE DrvSplStartDoc(HANDLE printer, DWORD jobId) {
+    const QvexPlatformScope platformScope;
     return StartDocument("DrvSplStartDoc", printer, jobId);
 }
 
 // Writes the bytes unchanged into the job; fails for an unknown job handle.
 BOOL DrvSplWritePrinter(HANDLE job, LPVOID bytes, DWORD length, DWORD* written) {
+    const QvexPlatformScope platformScope;
     ModuleState& state = State();
     HANDLE printer = nullptr;
     {
@@ -101,21 +105,26 @@ BOOL JobCall(const char* entry, HANDLE job, bool closes) {
 }
 
 BOOL DrvSplStartPage(HANDLE job) {
+    const QvexPlatformScope platformScope;
     return JobCall("DrvSplStartPage", job, false);
 }
 BOOL DrvSplEndPage(HANDLE job) {
+    const QvexPlatformScope platformScope;
     return JobCall("DrvSplEndPage", job, false);
 }
 BOOL DrvSplEndDoc(HANDLE job) {
+    const QvexPlatformScope platformScope;
     return JobCall("DrvSplEndDoc", job, false);
 }
 BOOL DrvSplClose(HANDLE job) {
+    const QvexPlatformScope platformScope;
     return JobCall("DrvSplClose", job, true);
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, FARPROC>> QvexOutputModuleExports() {
+    const QvexPlatformScope platformScope;
     return {
         {"DrvSplStartDocEx", reinterpret_cast<FARPROC>(static_cast<DrvSplStartDocFn>(&DrvSplStartDocEx))},
         {"DrvSplStartDoc", reinterpret_cast<FARPROC>(static_cast<DrvSplStartDocFn>(&DrvSplStartDoc))},
@@ -128,6 +137,7 @@ std::vector<std::pair<std::string, FARPROC>> QvexOutputModuleExports() {
 }
 
 std::vector<OutputModuleCall> QvexOutputModuleCalls() {
+    const QvexPlatformScope platformScope;
     ModuleState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     std::vector<OutputModuleCall> calls;
@@ -138,6 +148,7 @@ std::vector<OutputModuleCall> QvexOutputModuleCalls() {
 }
 
 void QvexResetOutputModule() {
+    const QvexPlatformScope platformScope;
     ModuleState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.jobs.clear();

@@ -1,6 +1,7 @@
 // The print-notification library's stand-in: two exports answering what a test set.
 
 #include "platform/print_notification.h"
+#include "platform/allocation_scope.h"
 
 #include <mutex>
 
@@ -21,6 +22,7 @@ Answers answers;
 }  // namespace
 
 DWORD QvexHXGetPrintNotificationCapability(LPCSTR printerName, DWORD* flags) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(answersLock);
     answers.lastPrinter = printerName != nullptr ? printerName : "";
     if (flags != nullptr && answers.capabilityResult == 0) *flags = answers.capabilityFlags;
@@ -28,6 +30,7 @@ DWORD QvexHXGetPrintNotificationCapability(LPCSTR printerName, DWORD* flags) {
 }
 
 DWORD QvexHXGetPrintNotificationValue(DWORD* flags) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(answersLock);
     ++answers.valueCalls;
     if (flags != nullptr && answers.valueResult == 0) *flags = answers.valueFlags;
@@ -36,6 +39,7 @@ DWORD QvexHXGetPrintNotificationValue(DWORD* flags) {
 
 void QvexSetPrintNotificationAnswers(DWORD capabilityResult, DWORD capabilityFlags, DWORD valueResult,
                                      DWORD valueFlags) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(answersLock);
     answers.capabilityResult = capabilityResult;
     answers.capabilityFlags = capabilityFlags;
@@ -44,16 +48,19 @@ void QvexSetPrintNotificationAnswers(DWORD capabilityResult, DWORD capabilityFla
 }
 
 std::string QvexLastPrintNotificationPrinter() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(answersLock);
     return answers.lastPrinter;
 }
 
 int QvexPrintNotificationValueCalls() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(answersLock);
     return answers.valueCalls;
 }
 
 void QvexResetPrintNotification() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(answersLock);
     answers = Answers{};
 }

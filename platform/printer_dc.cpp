@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/allocation_scope.h"
 #include "platform/eng_host.h"
 #include "platform/gdi_internal.h"
 #include "platform/spooler.h"
@@ -29,6 +30,7 @@ PrinterDcs& State() {
 }  // namespace
 
 HDC QvexCreatePrinterDc(LPCWSTR driver, LPCWSTR device) {
+    const QvexPlatformScope platformScope;
     if ((driver != nullptr && !QvexNamesEqual(driver, u"WINSPOOL")) || device == nullptr || device[0] == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -50,6 +52,7 @@ HDC QvexCreatePrinterDc(LPCWSTR driver, LPCWSTR device) {
 }
 
 INT ExtEscape(HDC dc, INT escape, INT inputSize, LPCSTR input, INT outputSize, LPSTR output) {
+    const QvexPlatformScope platformScope;
     if (inputSize < 0 || outputSize < 0 || (inputSize > 0 && input == nullptr) || (outputSize > 0 && output == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
@@ -91,12 +94,14 @@ INT ExtEscape(HDC dc, INT escape, INT inputSize, LPCSTR input, INT outputSize, L
 }
 
 std::vector<QvexPrinterEscape> QvexPrinterEscapes() {
+    const QvexPlatformScope platformScope;
     PrinterDcs& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     return state.recorded;
 }
 
 void QvexAttachJobHost(const std::u16string& printerName, QvexPrintHost* host) {
+    const QvexPlatformScope platformScope;
     PrinterDcs& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     for (auto& entry : state.hosts) {
@@ -109,12 +114,14 @@ void QvexAttachJobHost(const std::u16string& printerName, QvexPrintHost* host) {
 }
 
 void QvexDetachJobHost(QvexPrintHost* host) {
+    const QvexPlatformScope platformScope;
     PrinterDcs& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     std::erase_if(state.hosts, [host](const auto& entry) { return entry.second == host; });
 }
 
 void QvexResetPrinterDcs() {
+    const QvexPlatformScope platformScope;
     PrinterDcs& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.contexts.clear();

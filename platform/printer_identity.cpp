@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/allocation_scope.h"
 #include "platform/handles.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
@@ -26,6 +27,7 @@ void RecordSwitch(bool toSpooler, const std::u16string& userName) {
 }  // namespace
 
 HANDLE RevertToPrinterSelf() {
+    const QvexPlatformScope platformScope;
     HANDLE client = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &client)) return nullptr;
     QvexSetIdentity(true, kSpoolerUserName);
@@ -34,6 +36,7 @@ HANDLE RevertToPrinterSelf() {
 }
 
 BOOL ImpersonatePrinterClient(HANDLE token) {
+    const QvexPlatformScope platformScope;
     std::u16string userName;
     if (!QvexTokenUserName(token, &userName) || !QvexSetIdentityFromToken(token)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -45,11 +48,13 @@ BOOL ImpersonatePrinterClient(HANDLE token) {
 }
 
 std::vector<QvexIdentitySwitch> QvexIdentitySwitches() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(switchesLock);
     return Switches();
 }
 
 void QvexResetPrinterIdentity() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(switchesLock);
     Switches().clear();
 }

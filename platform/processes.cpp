@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/allocation_scope.h"
 #include "platform/machine.h"
 #include "platform/sync.h"
 #include "platform/wide_text.h"
@@ -100,6 +101,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
                     LPSECURITY_ATTRIBUTES /*threadAttributes*/, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID /*environment*/, LPCWSTR currentDirectory, STARTUPINFOW* startupInfo,
                     PROCESS_INFORMATION* processInformation) {
+    const QvexPlatformScope platformScope;
     if (startupInfo == nullptr || processInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     std::u16string program = ProgramOf(applicationName, commandLine);
     if (program.empty()) return Fail(ERROR_PATH_NOT_FOUND);
@@ -151,18 +153,21 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 }
 
 void QvexRegisterProgram(const std::u16string& fileName, QvexProgramDouble program) {
+    const QvexPlatformScope platformScope;
     Programs& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.doubles[widetext::Lower(fileName)] = std::move(program);
 }
 
 std::vector<QvexProgramStart> QvexProgramStarts() {
+    const QvexPlatformScope platformScope;
     Programs& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     return state.starts;
 }
 
 void QvexResetProcesses() {
+    const QvexPlatformScope platformScope;
     Programs& state = State();
     std::vector<std::thread> threads;
     {

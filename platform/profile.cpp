@@ -40,6 +40,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/codepage.h"
 #include "platform/machine.h"
 #include "platform/unicode.h"
@@ -856,11 +857,21 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
     return TRUE;
 }
 
+// The file a QvexProfileReadHold of this thread holds: its name as the hold was
+// given it, and the file as the first read under the hold found it (null before).
+struct ReadHold {
+    bool active = false;
+    std::u16string fileName;
+    std::shared_ptr<KeptFile> kept;
+};
+thread_local ReadHold tReadHold;
+
 // Loads the file for a change, lets `change` edit its lines, and writes what the
 // change touched before returning. `change` answers false when it changed nothing,
 // and the file is then left alone.
 template <typename Change>
 BOOL ChangeIni(LPCWSTR fileName, Change change) {
+    tReadHold.kept.reset();
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     if (spelt != nullptr) {
         // A file held open under its spelt path is changed through it while the path
@@ -1081,7 +1092,16 @@ void NoteMissing(LPCWSTR fileName, const std::string& host, const std::string& s
 }
 
 // The file `fileName` for reading, empty when it cannot be mapped.
+std::shared_ptr<KeptFile> ReadIniNow(LPCWSTR fileName);
+
 std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
+    ReadHold& hold = tReadHold;
+    if (!hold.active || fileName == nullptr || hold.fileName != fileName) return ReadIniNow(fileName);
+    if (hold.kept == nullptr) hold.kept = ReadIniNow(fileName);
+    return hold.kept;
+}
+
+std::shared_ptr<KeptFile> ReadIniNow(LPCWSTR fileName) {
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     struct stat seen;
     if (spelt != nullptr) {
@@ -1283,8 +1303,25 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
 
 }  // namespace
 
+QvexProfileReadHold::QvexProfileReadHold(LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
+    if (tReadHold.active || fileName == nullptr) return;
+    tReadHold.active = holding_ = true;
+    tReadHold.fileName = fileName;
+    tReadHold.kept.reset();
+}
+
+QvexProfileReadHold::~QvexProfileReadHold() {
+    const QvexPlatformScope platformScope;
+    if (!holding_) return;
+    tReadHold.active = false;
+    tReadHold.fileName.clear();
+    tReadHold.kept.reset();
+}
+
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     if (section != nullptr && key != nullptr) {
         const std::shared_ptr<KeptFile> kept = ReadIni(fileName);
         const std::u16string_view text = ReadKeyText(kept->file, section, key, defaultValue);
@@ -1306,6 +1343,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSection(section), wideKey(key), wideDefault(defaultValue), wideFile(fileName);
     Answer answer = ReadProfile(wideSection.get(), wideKey.get(), wideDefault.get(), wideFile.get());
     DWORD error = GetLastError();
@@ -1315,6 +1353,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr || key == nullptr) return UINT(defaultValue);
     Answer answer = ReadProfile(section, key, u"", fileName);
     if (answer.text.empty()) return UINT(defaultValue);
@@ -1322,11 +1361,13 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSection(section), wideKey(key), wideFile(fileName);
     return GetPrivateProfileIntW(wideSection.get(), wideKey.get(), defaultValue, wideFile.get());
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr) {
         if (key == nullptr && value == nullptr) return TRUE;  // a flush: every change is already in the file
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -1374,11 +1415,13 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSection(section), wideKey(key), wideValue(value), wideFile(fileName);
     return WritePrivateProfileStringW(wideSection.get(), wideKey.get(), wideValue.get(), wideFile.get());
 }
 
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     Answer answer;
     answer.isList = true;
     answer.list = ReadSection(section, fileName);
@@ -1389,6 +1432,7 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSection(section), wideFile(fileName);
     Answer answer;
     answer.isList = true;
@@ -1400,12 +1444,14 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     if (lines == nullptr) return WriteSection(section, nullptr, fileName);
     std::vector<std::u16string> items = SplitList(lines);
     return WriteSection(section, &items, fileName);
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSection(section), wideFile(fileName);
     if (lines == nullptr) return WriteSection(wideSection.get(), nullptr, wideFile.get());
     std::vector<std::u16string> items;
@@ -1414,14 +1460,17 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) 
 }
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     return GetPrivateProfileStringW(nullptr, nullptr, nullptr, buffer, size, fileName);
 }
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
+    const QvexPlatformScope platformScope;
     return GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, size, fileName);
 }
 
 void QvexResetProfiles() {
+    const QvexPlatformScope platformScope;
     KeptFiles& all = Kept();
     std::lock_guard<std::mutex> guard(all.lock);
     all.files.clear();

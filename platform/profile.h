@@ -47,3 +47,23 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName);
 // cut to size - 2.
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName);
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
+
+// While one is alive on a thread, that thread's reads of file `fileName` through
+// the profile functions above answer from the file as one look found it at the
+// first of them, instead of looking at the file again for each key: a caller that
+// reads many keys of one file in a row reads them as of one moment, as one read of
+// the whole file would, and a change another process makes meanwhile is seen by
+// the next read after the hold, as if it had come after the last key. The holder
+// writes nothing to that file meanwhile (a profile write of this thread lets the
+// file go, so that its next read looks again). An inner hold while one is alive on
+// the thread holds nothing.
+class QvexProfileReadHold {
+public:
+    explicit QvexProfileReadHold(LPCWSTR fileName);
+    ~QvexProfileReadHold();
+    QvexProfileReadHold(const QvexProfileReadHold&) = delete;
+    QvexProfileReadHold& operator=(const QvexProfileReadHold&) = delete;
+
+private:
+    bool holding_ = false;
+};

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/commctrl.h"
 #include "platform/dialog_internal.h"
 #include "platform/prsht.h"
@@ -135,6 +136,7 @@ INT_PTR Answer(HWND window, LRESULT value) {
 }
 
 INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         return FALSE;
@@ -269,12 +271,14 @@ DialogTemplate SheetTemplate(const PROPSHEETHEADERW& header) {
 }  // namespace
 
 void QvexResetPropertySheets() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     for (PropSheetPage* page : livePages) delete page;
     livePages.clear();
 }
 
 HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* page) {
+    const QvexPlatformScope platformScope;
     if (page == nullptr || page->dwSize < offsetof(PROPSHEETPAGEW, pfnCallback) || page->dwSize > 4096) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -288,6 +292,7 @@ HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* page) {
 }
 
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
+    const QvexPlatformScope platformScope;
     if (!IsLive(page)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -297,10 +302,12 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
 }
 
 const PROPSHEETPAGEW* QvexPropertySheetPageRecord(HPROPSHEETPAGE page) {
+    const QvexPlatformScope platformScope;
     return IsLive(page) ? page->Page() : nullptr;
 }
 
 INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
+    const QvexPlatformScope platformScope;
     if (header == nullptr || header->dwSize < offsetof(PROPSHEETHEADERW, pfnCallback) || header->nPages == 0 ||
         header->ppsp == nullptr || (header->dwFlags & PSH_MODELESS)) {
         SetLastError(ERROR_INVALID_PARAMETER);

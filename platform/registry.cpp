@@ -36,6 +36,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/codepage.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
@@ -309,7 +310,8 @@ std::u16string DenyName(Hive hive, const std::vector<std::u16string>& path) {
 
 bool IsDenied(const KeyRef& ref) {
     std::lock_guard<std::mutex> guard(deniedLock);
-    return DeniedKeys().count(DenyName(ref.hive, ref.path)) != 0;
+    // Most machines deny nothing: the key's name is not spelt out to look for.
+    return !DeniedKeys().empty() && DeniedKeys().count(DenyName(ref.hive, ref.path)) != 0;
 }
 
 // Checks the access an open asks for against what the caller may have.
@@ -440,6 +442,7 @@ LONG QueryInfo(const RegKey& key, bool ansi, LPDWORD subKeys, LPDWORD maxSubKeyL
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result) {
+    const QvexPlatformScope platformScope;
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     KeyRef ref;
     if (LONG error = Resolve(key, &ref)) return error;
@@ -453,11 +456,13 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result
 }
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSubKey(subKey);
     return RegOpenKeyExW(key, wideSubKey.get(), options, desired, result);
 }
 
 LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
+    const QvexPlatformScope platformScope;
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     if (subKey == nullptr || subKey[0] == 0) {
         KeyRef ref;
@@ -469,12 +474,14 @@ LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
 }
 
 LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSubKey(subKey);
     return RegOpenKeyW(key, wideSubKey.get(), result);
 }
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desired, LPSECURITY_ATTRIBUTES,
                      PHKEY result, LPDWORD disposition) {
+    const QvexPlatformScope platformScope;
     if (result == nullptr || subKey == nullptr) return ERROR_INVALID_PARAMETER;
     KeyRef parent;
     if (LONG error = Resolve(key, &parent)) return error;
@@ -482,6 +489,17 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desi
     for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
     ref.access = MapAccess(desired, ref.hive);
     if (LONG error = CheckOpen(ref, ref.access)) return error;
+    // A key that is there already is opened as RegOpenKeyExW opens it: no lock and
+    // no copy of the hive, since nothing is written. A key deleted after this look
+    // answers ERROR_KEY_DELETED to the handle, as an opened one does.
+    {
+        const std::shared_ptr<const RegKey> shared = SharedHive(ref);
+        if (shared == nullptr) return ERROR_REGISTRY_IO_FAILED;
+        if (FindKey(*shared, ref.path) != nullptr) {
+            if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+            return NewKeyHandle(ref, result);
+        }
+    }
 
     ChangeLock lock;
     RegKey root;
@@ -507,18 +525,21 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desi
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR, DWORD options, REGSAM desired,
                      LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSubKey(subKey);
     return RegCreateKeyExW(key, wideSubKey.get(), reserved, nullptr, options, desired, security, result,
                            disposition);
 }
 
 LONG RegCloseKey(HKEY key) {
+    const QvexPlatformScope platformScope;
     if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
     if (QvexLookupHandleAs<KeyObject>(key) == nullptr) return ERROR_INVALID_HANDLE;
     return CloseHandle(key) ? LONG{ERROR_SUCCESS} : LONG{ERROR_INVALID_HANDLE};
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+    const QvexPlatformScope platformScope;
     std::u16string valueName = TextOf(name);
     return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         const RegValue* value = FindValue(found, valueName);
@@ -529,6 +550,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideName(name);
     std::u16string valueName = TextOf(wideName.get());
     return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
@@ -540,6 +562,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+    const QvexPlatformScope platformScope;
     if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
     std::u16string valueName = TextOf(name);
     std::vector<BYTE> bytes(data, data + (data ? size : 0));
@@ -556,6 +579,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+    const QvexPlatformScope platformScope;
     if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
     QvexWideArgument wideName(name);
     if (!IsText(type) || data == nullptr) return RegSetValueExW(key, wideName.get(), reserved, type, data, size);
@@ -565,6 +589,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     std::u16string valueName = TextOf(name);
     return ChangeKey(key, KEY_SET_VALUE, [&](RegKey& found) -> LONG {
         for (auto it = found.values.begin(); it != found.values.end(); ++it) {
@@ -578,11 +603,13 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR name) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideName(name);
     return RegDeleteValueW(key, wideName.get());
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+    const QvexPlatformScope platformScope;
     if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
     KeyRef ref;
     if (LONG error = Resolve(key, &ref)) return error;
@@ -607,12 +634,14 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+    const QvexPlatformScope platformScope;
     QvexWideArgument wideSubKey(subKey);
     return RegDeleteKeyW(key, wideSubKey.get());
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR className,
                    LPDWORD classSize, FILETIME* lastWriteTime) {
+    const QvexPlatformScope platformScope;
     return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](const RegKey& found) -> LONG {
         auto sorted = SortedSubkeys(found);
         if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
@@ -626,6 +655,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR className,
                    LPDWORD classSize, FILETIME* lastWriteTime) {
+    const QvexPlatformScope platformScope;
     return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](const RegKey& found) -> LONG {
         auto sorted = SortedSubkeys(found);
         if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
@@ -639,6 +669,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
                    LPDWORD dataSize) {
+    const QvexPlatformScope platformScope;
     return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = found.values[index];
@@ -650,6 +681,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
                    LPDWORD dataSize) {
+    const QvexPlatformScope platformScope;
     return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = found.values[index];
@@ -682,6 +714,7 @@ LONG QueryKeyInfo(HKEY key, bool ansi, Char* className, LPDWORD classSize, LPDWO
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                       LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+    const QvexPlatformScope platformScope;
     return QueryKeyInfo(key, false, className, classSize, subKeys, maxSubKeyLength, maxClassLength, values,
                         maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
 }
@@ -689,11 +722,13 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LP
 LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
                       LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                       LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+    const QvexPlatformScope platformScope;
     return QueryKeyInfo(key, true, className, classSize, subKeys, maxSubKeyLength, maxClassLength, values,
                         maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
 }
 
 void QvexDenyRegistryAccess(const std::u16string& keyPath, bool deny) {
+    const QvexPlatformScope platformScope;
     std::vector<std::u16string> parts = SplitPath(keyPath);
     if (parts.empty()) return;
     Hive hive = QvexNamesEqual(parts[0], u"HKEY_CURRENT_USER") ? Hive::User : Hive::Machine;
@@ -704,6 +739,7 @@ void QvexDenyRegistryAccess(const std::u16string& keyPath, bool deny) {
 }
 
 void QvexResetRegistry() {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::mutex> guard(keptHivesLock);
         KeptHives().clear();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/machine.h"
 #include "platform/resources.h"
 #include "platform/winuser.h"
@@ -35,6 +36,7 @@ const FoundResource* Lookup(HRSRC resource) {
 }  // namespace
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+    const QvexPlatformScope platformScope;
     if (type != RT_BITMAP) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
@@ -56,6 +58,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     const FoundResource* found = Lookup(resource);
     if (found == nullptr || (module != nullptr && module != found->module)) {
@@ -67,10 +70,12 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
 }
 
 LPVOID LockResource(HGLOBAL data) {
+    const QvexPlatformScope platformScope;
     return data;
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     const FoundResource* found = Lookup(resource);
     if (found == nullptr || (module != nullptr && module != found->module)) {
@@ -81,11 +86,13 @@ DWORD SizeofResource(HMODULE module, HRSRC resource) {
 }
 
 BOOL FreeResource(HGLOBAL) {
+    const QvexPlatformScope platformScope;
     // Resources stay with their library until it is unloaded; FALSE is success.
     return FALSE;
 }
 
 void QvexResetResourceData() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(tableLock);
     Found().clear();
 }

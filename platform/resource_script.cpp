@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -437,6 +438,7 @@ private:
 }  // namespace
 
 bool QvexParseResourceScript(const std::string& bytes, ResourceScript* script, std::string* error) {
+    const QvexPlatformScope platformScope;
     *script = ResourceScript{};
     std::string why;
     Parser parser(bytes, script);

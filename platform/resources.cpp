@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/allocation_scope.h"
 #include "platform/debug.h"
 #include "platform/gdi_internal.h"
 #include "platform/host_files.h"
@@ -233,11 +234,13 @@ HANDLE NewImage(std::shared_ptr<const DecodedBitmap> pixels, LONG hotX, LONG hot
 }  // namespace
 
 bool QvexIsResourceScript(const std::string& hostPath) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     return LoadScript(hostPath) != nullptr;
 }
 
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size) {
+    const QvexPlatformScope platformScope;
     if (buffer == nullptr || size < 1) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -259,6 +262,7 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size) {
 }
 
 HANDLE LoadBitmapW(HINSTANCE module, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return nullptr;
@@ -267,6 +271,7 @@ HANDLE LoadBitmapW(HINSTANCE module, LPCWSTR name) {
 }
 
 bool QvexResourceBitmapFile(HINSTANCE module, LPCWSTR name, std::shared_ptr<const std::string>* bytes) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return false;
@@ -277,6 +282,7 @@ bool QvexResourceBitmapFile(HINSTANCE module, LPCWSTR name, std::shared_ptr<cons
 }
 
 HANDLE QvexLoadResourceIcon(HINSTANCE module, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return nullptr;
@@ -285,6 +291,7 @@ HANDLE QvexLoadResourceIcon(HINSTANCE module, LPCWSTR name) {
 }
 
 bool QvexFreeResourceIcon(HANDLE icon) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     auto it = Images().find(reinterpret_cast<uintptr_t>(icon));
     if (it == Images().end() || !it->second.icon) return false;
@@ -293,6 +300,7 @@ bool QvexFreeResourceIcon(HANDLE icon) {
 }
 
 HANDLE QvexLoadResourceCursor(HINSTANCE module, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return nullptr;
@@ -303,6 +311,7 @@ HANDLE QvexLoadResourceCursor(HINSTANCE module, LPCWSTR name) {
 }
 
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT) {
+    const QvexPlatformScope platformScope;
     if (type == 0) return LoadBitmapW(module, name);  // IMAGE_BITMAP
     if (type == IMAGE_CURSOR) return QvexLoadResourceCursor(module, name);
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -310,6 +319,7 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT) {
 }
 
 bool QvexFindDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate* out) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return false;
@@ -320,6 +330,7 @@ bool QvexFindDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate* out)
 }
 
 bool QvexFindMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuTemplateItem>* out) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return false;
@@ -330,6 +341,7 @@ bool QvexFindMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuTempla
 }
 
 bool QvexResourceImagePixels(HANDLE image, DecodedBitmap* pixels, LONG* hotX, LONG* hotY) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     auto it = Images().find(reinterpret_cast<uintptr_t>(image));
     if (it == Images().end()) {
@@ -359,6 +371,7 @@ bool QvexResourceImagePixels(HANDLE image, DecodedBitmap* pixels, LONG* hotX, LO
 }
 
 void QvexResetResourceImages() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(cacheLock);
     Images().clear();
 }

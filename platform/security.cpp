@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
 
@@ -140,16 +141,19 @@ bool AclIsWellFormed(const ACL* acl) {
 }  // namespace
 
 void QvexSetIdentity(bool administrator, const std::u16string& userName) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(identityLock);
     if (currentIdentity == nullptr) currentIdentity = new Identity();
     *currentIdentity = Identity{administrator, userName};
 }
 
 bool QvexIdentityIsAdministrator() {
+    const QvexPlatformScope platformScope;
     return CurrentIdentity().administrator;
 }
 
 bool QvexTokenUserName(HANDLE token, std::u16string* userName) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<TokenObject>(token);
     if (object == nullptr || userName == nullptr) return false;
     *userName = object->identity.userName;
@@ -157,6 +161,7 @@ bool QvexTokenUserName(HANDLE token, std::u16string* userName) {
 }
 
 bool QvexSetIdentityFromToken(HANDLE token) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<TokenObject>(token);
     if (object == nullptr) return false;
     std::lock_guard<std::mutex> guard(identityLock);
@@ -166,6 +171,7 @@ bool QvexSetIdentityFromToken(HANDLE token) {
 }
 
 void QvexResetSecurity() {
+    const QvexPlatformScope platformScope;
     Identity fresh = DefaultIdentity();
     std::lock_guard<std::mutex> guard(identityLock);
     if (currentIdentity == nullptr) currentIdentity = new Identity();
@@ -174,14 +180,17 @@ void QvexResetSecurity() {
 }
 
 HANDLE GetCurrentProcess() {
+    const QvexPlatformScope platformScope;
     return kCurrentProcess;
 }
 
 HANDLE GetCurrentThread() {
+    const QvexPlatformScope platformScope;
     return kCurrentThread;
 }
 
 BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level) {
+    const QvexPlatformScope platformScope;
     if (level < SecurityAnonymous || level > SecurityDelegation) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -191,11 +200,13 @@ BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level) {
 }
 
 BOOL RevertToSelf() {
+    const QvexPlatformScope platformScope;
     impersonating = false;
     return TRUE;
 }
 
 BOOL OpenThreadToken(HANDLE thread, DWORD desiredAccess, BOOL, HANDLE* token) {
+    const QvexPlatformScope platformScope;
     if (token == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -214,6 +225,7 @@ BOOL OpenThreadToken(HANDLE thread, DWORD desiredAccess, BOOL, HANDLE* token) {
 }
 
 BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token) {
+    const QvexPlatformScope platformScope;
     if (token == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -229,6 +241,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token) {
 BOOL AllocateAndInitializeSid(const SID_IDENTIFIER_AUTHORITY* authority, BYTE subAuthorityCount,
                               DWORD sub0, DWORD sub1, DWORD sub2, DWORD sub3, DWORD sub4,
                               DWORD sub5, DWORD sub6, DWORD sub7, PSID* sid) {
+    const QvexPlatformScope platformScope;
     if (authority == nullptr || sid == nullptr || subAuthorityCount > 8) {
         SetLastError(ERROR_INVALID_SID);
         return FALSE;
@@ -248,21 +261,25 @@ BOOL AllocateAndInitializeSid(const SID_IDENTIFIER_AUTHORITY* authority, BYTE su
 }
 
 PVOID FreeSid(PSID sid) {
+    const QvexPlatformScope platformScope;
     std::free(sid);
     return nullptr;
 }
 
 BOOL IsValidSid(PSID sid) {
+    const QvexPlatformScope platformScope;
     if (sid == nullptr) return FALSE;
     const SidHeader* header = AsSid(sid);
     return header->Revision == kSidRevision && header->SubAuthorityCount <= kMaxSubAuthorities;
 }
 
 DWORD GetLengthSid(PSID sid) {
+    const QvexPlatformScope platformScope;
     return IsValidSid(sid) ? DWORD(sizeof(SidHeader) + 4u * AsSid(sid)->SubAuthorityCount) : 0;
 }
 
 BOOL EqualSid(PSID first, PSID second) {
+    const QvexPlatformScope platformScope;
     if (!IsValidSid(first) || !IsValidSid(second)) {
         SetLastError(ERROR_INVALID_SID);
         return FALSE;
@@ -273,6 +290,7 @@ BOOL EqualSid(PSID first, PSID second) {
 }
 
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision) {
+    const QvexPlatformScope platformScope;
     if (descriptor == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -288,6 +306,7 @@ BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revisio
 }
 
 BOOL InitializeAcl(PACL acl, DWORD length, DWORD revision) {
+    const QvexPlatformScope platformScope;
     if (acl == nullptr || length < sizeof(ACL) || length > 0xFFFF) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
@@ -302,6 +321,7 @@ BOOL InitializeAcl(PACL acl, DWORD length, DWORD revision) {
 }
 
 BOOL AddAccessAllowedAce(PACL acl, DWORD revision, ACCESS_MASK mask, PSID sid) {
+    const QvexPlatformScope platformScope;
     if (acl == nullptr || !AclIsWellFormed(acl)) {
         SetLastError(ERROR_INVALID_ACL);
         return FALSE;
@@ -336,6 +356,7 @@ BOOL AddAccessAllowedAce(PACL acl, DWORD revision, ACCESS_MASK mask, PSID sid) {
 }
 
 BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL present, PACL acl, BOOL defaulted) {
+    const QvexPlatformScope platformScope;
     auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
     if (sd == nullptr || sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
         SetLastError(ERROR_INVALID_SECURITY_DESCR);
@@ -353,6 +374,7 @@ BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL present, PA
 }
 
 BOOL SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, BOOL defaulted) {
+    const QvexPlatformScope platformScope;
     auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
     if (sd == nullptr || sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
         SetLastError(ERROR_INVALID_SECURITY_DESCR);
@@ -364,6 +386,7 @@ BOOL SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, BOO
 }
 
 BOOL SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR descriptor, PSID group, BOOL defaulted) {
+    const QvexPlatformScope platformScope;
     auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
     if (sd == nullptr || sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
         SetLastError(ERROR_INVALID_SECURITY_DESCR);
@@ -375,6 +398,7 @@ BOOL SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR descriptor, PSID group, BOO
 }
 
 BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor) {
+    const QvexPlatformScope platformScope;
     auto* sd = static_cast<const SECURITY_DESCRIPTOR*>(descriptor);
     if (sd == nullptr || sd->Revision != SECURITY_DESCRIPTOR_REVISION) return FALSE;
     if (sd->Owner != nullptr && !IsValidSid(sd->Owner)) return FALSE;
@@ -386,6 +410,7 @@ BOOL IsValidSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor) {
 BOOL AccessCheck(PSECURITY_DESCRIPTOR descriptor, HANDLE token, DWORD desiredAccess,
                  const GENERIC_MAPPING* mapping, PRIVILEGE_SET* privileges, DWORD* privilegesLength,
                  DWORD* grantedAccess, BOOL* accessStatus) {
+    const QvexPlatformScope platformScope;
     if (mapping == nullptr || privilegesLength == nullptr || grantedAccess == nullptr || accessStatus == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -444,6 +469,7 @@ BOOL AccessCheck(PSECURITY_DESCRIPTOR descriptor, HANDLE token, DWORD desiredAcc
 }
 
 BOOL GetUserNameW(LPWSTR buffer, DWORD* size) {
+    const QvexPlatformScope platformScope;
     if (size == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

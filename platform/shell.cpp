@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/security.h"
@@ -39,6 +40,7 @@ bool ProfileFolder(HANDLE token, std::u16string* folder, DWORD* error) {
 }  // namespace
 
 HRESULT QvexSHGetKnownFolderPath(REFKNOWNFOLDERID folderId, DWORD /*flags*/, HANDLE token, LPWSTR* path) {
+    const QvexPlatformScope platformScope;
     if (path == nullptr) return E_INVALIDARG;
     *path = nullptr;
     if (!SameId(folderId, FOLDERID_LocalAppDataLow)) return E_INVALIDARG;
@@ -59,6 +61,7 @@ HRESULT QvexSHGetKnownFolderPath(REFKNOWNFOLDERID folderId, DWORD /*flags*/, HAN
 }
 
 HRESULT SHGetFolderPathW(HWND, INT folder, HANDLE token, DWORD, LPWSTR path) {
+    const QvexPlatformScope platformScope;
     if (path == nullptr || (folder & ~CSIDL_FLAG_CREATE) != CSIDL_PERSONAL) return E_INVALIDARG;
     path[0] = 0;
     std::u16string documents;

@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -182,6 +183,8 @@ bool IsWholeSettingsRecord(const std::vector<BYTE>& record) {
 // ---- files --------------------------------------------------------------------
 
 std::string SpoolerFolder() {
+    // Also runs in a constructor's initialiser, before the constructor's own scope.
+    const QvexPlatformScope platformScope;
     std::string root = QvexGetMachineRoot();
     return root.empty() ? std::string() : root + "/.qvex/spooler";
 }
@@ -293,6 +296,7 @@ void IndexData(PrinterRecord* record) {
 // has no default settings), and a value line whose bytes are not whole hex is passed
 // over, so the value's line before it stands.
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
+    const QvexPlatformScope platformScope;
     std::vector<std::pair<std::string, std::string>> lines;
     // Only whole lines count: the last one without its line end was cut short.
     const size_t whole = text.rfind('\n');
@@ -544,6 +548,7 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
 
 // The driver record stored as `text`.
 void ParseDriver(const std::string& text, DriverRecord* record) {
+    const QvexPlatformScope platformScope;
     std::vector<std::pair<std::string, std::string>> lines;
     std::istringstream in(text);
     QvexSplitStoredLines(in, &lines);
@@ -751,12 +756,22 @@ std::shared_ptr<const PrinterRecord> KeptRecordToChange(HANDLE printer) {
     return LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
 }
 
+// The spooler's lock file; empty without a machine root. Runs in the lock's
+// initialiser, before the constructor's own scope.
+std::string SpoolerLockFile() {
+    const QvexPlatformScope platformScope;
+    std::string folder = SpoolerFolder();
+    return folder.empty() ? std::string() : folder + "/.lock";
+}
+
 }  // namespace
 
-QvexSpoolerLock::QvexSpoolerLock()
-    : QvexHostFileLock(SpoolerFolder().empty() ? std::string() : SpoolerFolder() + "/.lock") {}
+QvexSpoolerLock::QvexSpoolerLock() : QvexHostFileLock(SpoolerLockFile()) {
+    const QvexPlatformScope platformScope;
+}
 
 void QvexSplitStoredLines(std::istream& in, std::vector<std::pair<std::string, std::string>>* lines) {
+    const QvexPlatformScope platformScope;
     std::string line;
     while (std::getline(in, line)) {
         size_t equals = line.find('=');
@@ -770,6 +785,7 @@ constexpr ACCESS_MASK kUserPrinterRights =
     ACCESS_MASK{PRINTER_ACCESS_USE} | READ_CONTROL | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE;
 
 BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
+    const QvexPlatformScope platformScope;
     if (printer == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -796,10 +812,12 @@ BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaul
 }
 
 bool QvexIsPrinterHandle(HANDLE handle) {
+    const QvexPlatformScope platformScope;
     return QvexLookupHandleAs<PrinterObject>(handle) != nullptr;
 }
 
 BOOL ClosePrinter(HANDLE printer) {
+    const QvexPlatformScope platformScope;
     if (QvexLookupHandleAs<PrinterObject>(printer) == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -815,6 +833,7 @@ BOOL ClosePrinter(HANDLE printer) {
 }
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
+    const QvexPlatformScope platformScope;
     if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {1, 2})) return FALSE;
     // Every settings context asks: the kept record is read where it is, not copied.
     auto object = QvexLookupHandleAs<PrinterObject>(printer);
@@ -877,6 +896,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* 
 
 BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        DWORD* needed) {
+    const QvexPlatformScope platformScope;
     if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {2, 3})) return FALSE;
     // Asked often (every settings context reads its driver's files): the kept records
     // are read where they are, and the dependent files' paths (thousands of them)
@@ -950,6 +970,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE 
 
 BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                                 DWORD* needed) {
+    const QvexPlatformScope platformScope;
     if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {1})) return FALSE;
     if (!IsLocalServer(server) || !IsDefaultEnvironment(environment)) {
         SetLastError(ERROR_INVALID_ENVIRONMENT);
@@ -962,6 +983,7 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level
 }
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DWORD size, DWORD* needed) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
     // One value of a large record: the kept record is read where it is, not copied.
     auto object = QvexLookupHandleAs<PrinterObject>(printer);
@@ -984,6 +1006,7 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
 }
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
     // A value stored as it is already needs no change: a save hands every value over,
     // changed or not, and the record as it stands is looked at where it is kept,
@@ -1017,6 +1040,7 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
 }
 
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr) return ERROR_INVALID_PARAMETER;
     // A value the printer does not have needs no change: a stale table's clean-up
     // deletes every row name it may once have had, mostly absent. The record is
@@ -1039,6 +1063,7 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<PrinterObject>(printer);
     if (object == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -1105,6 +1130,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
 }
 
 BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
+    const QvexPlatformScope platformScope;
     if (!ArgumentGiven(IsLocalServer(server)) || !LevelServed(level, {2, 3}) || !ArgumentGiven(info != nullptr))
         return FALSE;
     DRIVER_INFO_3W given{};
@@ -1166,6 +1192,7 @@ void StoreDriverDefaultRecord(const std::u16string& name) {
 }
 
 HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
+    const QvexPlatformScope platformScope;
     if (!ArgumentGiven(IsLocalServer(server)) || !LevelServed(level, {2}) || !ArgumentGiven(info != nullptr))
         return nullptr;
     PRINTER_INFO_2W given;
@@ -1214,6 +1241,7 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
 }
 
 BOOL DeletePrinter(HANDLE printer) {
+    const QvexPlatformScope platformScope;
     ChangeLock lock;
     if (!lock.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -1229,6 +1257,7 @@ BOOL DeletePrinter(HANDLE printer) {
 }
 
 BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attributes) {
+    const QvexPlatformScope platformScope;
     ChangeLock lock;
     if (!lock.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -1244,17 +1273,20 @@ BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attribute
 }
 
 std::vector<QvexDirectoryUpdate> QvexDirectoryUpdates() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(directoryLock);
     return DirectoryUpdates();
 }
 
 void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(deniedLock);
     if (denied) WriteDenied().insert(widetext::Lower(printerName));
     else WriteDenied().erase(widetext::Lower(printerName));
 }
 
 void QvexResetSpooler() {
+    const QvexPlatformScope platformScope;
     QvexReleaseDocumentPropertiesLibrary();
     QvexResetSpoolerJobs();
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/security.h"
@@ -80,6 +81,7 @@ std::vector<Form> AllForms() {
 }  // namespace
 
 BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed, DWORD* returned) {
+    const QvexPlatformScope platformScope;
     if (needed == nullptr || returned == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -114,6 +116,7 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* n
 }
 
 BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
+    const QvexPlatformScope platformScope;
     if (!QvexIsPrinterHandle(printer)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

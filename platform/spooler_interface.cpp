@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
@@ -52,23 +53,26 @@ HMODULE InterfaceLibraryOf(HANDLE printer) {
 
 LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                          DWORD mode) {
+    const QvexPlatformScope platformScope;
     HMODULE library = InterfaceLibraryOf(printer);
     if (library == nullptr) return -1;
     auto body = reinterpret_cast<DocumentPropertiesProc>(GetProcAddress(library, "DrvDocumentProperties"));
     if (body == nullptr) return -1;
-    return body(window, printer, deviceName, output, input, mode);
+    return QvexCallOut(body, window, printer, deviceName, output, input, mode);
 }
 
 LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input) {
+    const QvexPlatformScope platformScope;
     HMODULE library = InterfaceLibraryOf(printer);
     if (library == nullptr) return -1;
     auto body =
         reinterpret_cast<AdvancedDocumentPropertiesProc>(GetProcAddress(library, "DrvAdvancedDocumentProperties"));
     if (body == nullptr) return -1;
-    return body(window, printer, deviceName, output, input);
+    return QvexCallOut(body, window, printer, deviceName, output, input);
 }
 
 BOOL PrinterProperties(HWND window, HANDLE printer) {
+    const QvexPlatformScope platformScope;
     HMODULE library = InterfaceLibraryOf(printer);
     auto body = library != nullptr
                     ? reinterpret_cast<PrinterPropertiesProc>(GetProcAddress(library, "PrinterProperties"))
@@ -77,10 +81,11 @@ BOOL PrinterProperties(HWND window, HANDLE printer) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return body(window, printer);
+    return QvexCallOut(body, window, printer);
 }
 
 INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWSTR output, const DEVMODEW* devmode) {
+    const QvexPlatformScope platformScope;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(device, &printer, nullptr)) return -1;
     INT answer = -1;
@@ -89,7 +94,8 @@ INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWST
             // The driver reads the caller's record and never writes it, as the
             // system's own call promises the caller.
             std::u16string name(device);
-            answer = static_cast<INT>(body(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
+            answer = static_cast<INT>(
+                QvexCallOut(body, printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
         }
     }
     ClosePrinter(printer);
@@ -97,6 +103,7 @@ INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWST
 }
 
 BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR lParam) {
+    const QvexPlatformScope platformScope;
     HANDLE printer = nullptr;
     if (printerName == nullptr || !OpenPrinterW(printerName, &printer, nullptr)) return FALSE;
     HMODULE library = InterfaceLibraryOf(printer);
@@ -106,7 +113,7 @@ BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR
     if (body == nullptr) return FALSE;
     // The driver takes the name as writable; it gets its own copy.
     std::u16string name(printerName);
-    return body(name.data(), event, flags, lParam);
+    return QvexCallOut(body, name.data(), event, flags, lParam);
 }
 
 bool QvexDriverDefaultRecord(const std::u16string& printerName, std::vector<BYTE>* record) {
@@ -132,6 +139,7 @@ bool QvexDriverDefaultRecord(const std::u16string& printerName, std::vector<BYTE
 }
 
 void QvexReleaseDocumentPropertiesLibrary() {
+    const QvexPlatformScope platformScope;
     HMODULE library = nullptr;
     {
         std::lock_guard<std::mutex> guard(keptLock);
@@ -140,6 +148,6 @@ void QvexReleaseDocumentPropertiesLibrary() {
     }
     if (library == nullptr) return;
     if (auto state = reinterpret_cast<LibraryStateProc>(GetProcAddress(library, "DllMain")))
-        state(library, DLL_PROCESS_DETACH, nullptr);
+        QvexCallOut(state, library, DLL_PROCESS_DETACH, nullptr);
     FreeLibrary(library);
 }

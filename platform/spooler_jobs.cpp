@@ -33,6 +33,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/security.h"
@@ -276,6 +277,7 @@ private:
 }  // namespace
 
 DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
+    const QvexPlatformScope platformScope;
     if (level != 1) {
         SetLastError(ERROR_INVALID_LEVEL);
         return 0;
@@ -332,6 +334,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
 }
 
 BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
+    const QvexPlatformScope platformScope;
     if (written == nullptr || (bytes == nullptr && size != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -365,6 +368,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
 }
 
 BOOL EndDocPrinter(HANDLE printer) {
+    const QvexPlatformScope platformScope;
     DWORD id = 0;
     bool whole = false;
     if (!DropOpenJob(printer, &id, &whole)) {
@@ -401,6 +405,7 @@ BOOL EndDocPrinter(HANDLE printer) {
 }
 
 BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
+    const QvexPlatformScope platformScope;
     if (needed == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -462,6 +467,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
 }
 
 BOOL QvexSetJobNames(DWORD jobId, const std::u16string& userName, const std::u16string& documentName) {
+    const QvexPlatformScope platformScope;
     JobLock lock;
     if (!lock.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -478,6 +484,7 @@ BOOL QvexSetJobNames(DWORD jobId, const std::u16string& userName, const std::u16
 }
 
 bool QvexReadJobData(DWORD jobId, std::string* bytes) {
+    const QvexPlatformScope platformScope;
     JobRecord job;
     if (!LoadJob(jobId, &job)) return false;
     FlushJobById(jobId);
@@ -485,12 +492,14 @@ bool QvexReadJobData(DWORD jobId, std::string* bytes) {
 }
 
 bool QvexCloseJobOf(HANDLE printer) {
+    const QvexPlatformScope platformScope;
     bool whole = true;
     DropOpenJob(printer, nullptr, &whole);
     return whole;
 }
 
 void QvexResetSpoolerJobs() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(openLock);
     for (auto& entry : OpenJobs()) {
         FlushOpenJob(entry.second);

@@ -42,6 +42,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/allocation_scope.h"
 #include "platform/machine.h"
 #include "platform/wide_text.h"
 
@@ -362,6 +363,7 @@ HANDLE ThreadTag() {
 }  // namespace
 
 BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* section, DWORD spinCount) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -373,11 +375,13 @@ BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* section, DWORD spin
 }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    const QvexPlatformScope platformScope;
     InitializeCriticalSectionAndSpinCount(section, 0);
 }
 
 // A section that was never initialised (or was deleted) is not entered.
 void EnterCriticalSection(CRITICAL_SECTION* section) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr || section->lock == nullptr) return;
     static_cast<std::recursive_mutex*>(section->lock)->lock();
     StoreOwner(section, ThreadTag());
@@ -385,6 +389,7 @@ void EnterCriticalSection(CRITICAL_SECTION* section) {
 }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr || section->lock == nullptr) return FALSE;
     if (!static_cast<std::recursive_mutex*>(section->lock)->try_lock()) return FALSE;
     StoreOwner(section, ThreadTag());
@@ -394,18 +399,21 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
 
 // Leaving a section the thread does not own is ignored rather than corrupting it.
 void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr || section->lock == nullptr || LoadOwner(section) != ThreadTag()) return;
     if (--section->lockCount == 0) StoreOwner(section, nullptr);
     static_cast<std::recursive_mutex*>(section->lock)->unlock();
 }
 
 void DeleteCriticalSection(CRITICAL_SECTION* section) {
+    const QvexPlatformScope platformScope;
     if (section == nullptr || section->lock == nullptr) return;
     delete static_cast<std::recursive_mutex*>(section->lock);
     *section = CRITICAL_SECTION{};
 }
 
 HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<MutexState> state;
     bool existed = false;
     if (name != nullptr && name[0] != 0) {
@@ -440,6 +448,7 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) {
 }
 
 HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
+    const QvexPlatformScope platformScope;
     if (name == nullptr || name[0] == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -466,6 +475,7 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<MutexObject>(mutex);
     if (object == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -499,6 +509,7 @@ BOOL ReleaseMutex(HANDLE mutex) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    const QvexPlatformScope platformScope;
     auto object = QvexLookupHandleAs<WaitableObject>(handle);
     if (object == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -508,6 +519,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 void QvexResetSync() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(registryLock);
     Registry().clear();
 }

@@ -2,6 +2,7 @@
 // its checks, tick counts from the monotonic clock unless a test injects them.
 
 #include "platform/system.h"
+#include "platform/allocation_scope.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -73,18 +74,22 @@ BYTE ConditionOf(DWORDLONG conditionMask, DWORD typeBit) {
 }  // namespace
 
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+    const QvexPlatformScope platformScope;
     return CopyFolderName(kSystemDirectory, sizeof(kSystemDirectory) / sizeof(WCHAR) - 1, buffer, size);
 }
 
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
+    const QvexPlatformScope platformScope;
     return CopyFolderName(kWindowsDirectory, sizeof(kWindowsDirectory) / sizeof(WCHAR) - 1, buffer, size);
 }
 
 UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) {
+    const QvexPlatformScope platformScope;
     return GetWindowsDirectoryW(buffer, size);
 }
 
 BOOL GetVersionExW(OSVERSIONINFOW* versionInfo) {
+    const QvexPlatformScope platformScope;
     if (versionInfo == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -111,6 +116,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* versionInfo) {
 }
 
 ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition) {
+    const QvexPlatformScope platformScope;
     if (condition == 0) return conditionMask;
     for (int index = 0; index < 8; ++index) {
         if (typeMask & (1u << index)) conditionMask |= static_cast<ULONGLONG>(condition & 7) << (index * 3);
@@ -119,6 +125,7 @@ ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE cond
 }
 
 BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* versionInfo, DWORD typeMask, DWORDLONG conditionMask) {
+    const QvexPlatformScope platformScope;
     if (versionInfo == nullptr || typeMask == 0 || (typeMask & ~0xFFu) != 0 || conditionMask == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -194,12 +201,14 @@ BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* versionInfo, DWORD typeMask, DWORDLONG
 }
 
 ULONGLONG GetTickCount64() {
+    const QvexPlatformScope platformScope;
     if (tickInjected.load()) return injectedTicks.load();
     auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
 void GetSystemTimeAsFileTime(FILETIME* time) {
+    const QvexPlatformScope platformScope;
     if (time == nullptr) return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -212,10 +221,12 @@ void GetSystemTimeAsFileTime(FILETIME* time) {
 }
 
 DWORD GetTickCount() {
+    const QvexPlatformScope platformScope;
     return static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu);
 }
 
 void Sleep(DWORD milliseconds) {
+    const QvexPlatformScope platformScope;
     if (tickInjected.load()) {
         injectedTicks.fetch_add(milliseconds);
         std::this_thread::yield();
@@ -225,6 +236,7 @@ void Sleep(DWORD milliseconds) {
 }
 
 INT MulDiv(INT number, INT numerator, INT denominator) {
+    const QvexPlatformScope platformScope;
     if (denominator == 0) return -1;
     long long product = static_cast<long long>(number) * numerator;
     long long magnitude = product < 0 ? -product : product;
@@ -248,6 +260,7 @@ WORD DayOfWeek(int year, int month, int day) {
 }  // namespace
 
 void GetLocalTime(SYSTEMTIME* time) {
+    const QvexPlatformScope platformScope;
     if (time == nullptr) return;
     {
         std::lock_guard<std::mutex> guard(localTimeLock);
@@ -272,37 +285,45 @@ void GetLocalTime(SYSTEMTIME* time) {
 }
 
 DWORD GetCurrentProcessId() {
+    const QvexPlatformScope platformScope;
     return static_cast<DWORD>(getpid());
 }
 
 DWORD GetCurrentThreadId() {
+    const QvexPlatformScope platformScope;
     return static_cast<DWORD>(syscall(SYS_gettid));
 }
 
 void QvexSetVersion(const OSVERSIONINFOEXW& version) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(versionLock);
     systemVersion = version;
     systemVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
 }
 
 void QvexFailVersionQuery(bool fail) {
+    const QvexPlatformScope platformScope;
     failVersionQuery.store(fail);
 }
 
 void QvexSetTickCount(DWORD ticks) {
+    const QvexPlatformScope platformScope;
     injectedTicks.store(ticks);
     tickInjected.store(true);
 }
 
 void QvexAdvanceTickCount(DWORD milliseconds) {
+    const QvexPlatformScope platformScope;
     injectedTicks.fetch_add(milliseconds);
 }
 
 void QvexUseRealTickCount() {
+    const QvexPlatformScope platformScope;
     tickInjected.store(false);
 }
 
 void QvexSetLocalTime(const SYSTEMTIME& time) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(localTimeLock);
     fixedLocalTime = time;
     fixedLocalTime.wDayOfWeek = DayOfWeek(time.wYear, time.wMonth, time.wDay);
@@ -310,13 +331,18 @@ void QvexSetLocalTime(const SYSTEMTIME& time) {
 }
 
 void QvexUseRealLocalTime() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(localTimeLock);
     localTimeFixed = false;
 }
 
-void QvexSetWindowsDrive(WCHAR letter) { windowsDrive.store(letter); }
+void QvexSetWindowsDrive(WCHAR letter) {
+    const QvexPlatformScope platformScope;
+    windowsDrive.store(letter);
+}
 
 void QvexResetSystem() {
+    const QvexPlatformScope platformScope;
     QvexSetWindowsDrive(u'C');
     QvexUseRealLocalTime();
     QvexSetVersion(DefaultVersion());

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 #include "platform/wingdi.h"
 
@@ -37,6 +38,7 @@ bool NamesTab(LPCWSTR classList) {
 }  // namespace
 
 HTHEME QvexOpenThemeData(HWND, LPCWSTR classList) {
+    const QvexPlatformScope platformScope;
     if (!themeActive.load() || !NamesTab(classList)) {
         SetLastError(static_cast<DWORD>(E_FAIL));
         return nullptr;
@@ -48,11 +50,13 @@ HTHEME QvexOpenThemeData(HWND, LPCWSTR classList) {
 }
 
 HRESULT QvexCloseThemeData(HTHEME theme) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::mutex> guard(themeLock);
     return openThemes.erase(reinterpret_cast<uintptr_t>(theme)) ? S_OK : E_HANDLE;
 }
 
 HRESULT QvexDrawThemeBackground(HTHEME theme, HDC dc, INT part, INT, const RECT* rect, const RECT* clip) {
+    const QvexPlatformScope platformScope;
     {
         std::lock_guard<std::mutex> guard(themeLock);
         if (!openThemes.count(reinterpret_cast<uintptr_t>(theme))) return E_HANDLE;
@@ -67,10 +71,12 @@ HRESULT QvexDrawThemeBackground(HTHEME theme, HDC dc, INT part, INT, const RECT*
 }
 
 BOOL QvexIsThemeActive() {
+    const QvexPlatformScope platformScope;
     return themeActive.load() ? TRUE : FALSE;
 }
 
 HRESULT QvexCommonControlsDllGetVersion(DLLVERSIONINFO* info) {
+    const QvexPlatformScope platformScope;
     if (info == nullptr || info->cbSize != sizeof(DLLVERSIONINFO)) return E_INVALIDARG;
     info->dwMajorVersion = controlsMajor.load();
     info->dwMinorVersion = controlsMinor.load();
@@ -80,15 +86,18 @@ HRESULT QvexCommonControlsDllGetVersion(DLLVERSIONINFO* info) {
 }
 
 void QvexSetThemeActive(BOOL active) {
+    const QvexPlatformScope platformScope;
     themeActive.store(active != FALSE);
 }
 
 void QvexSetCommonControlsVersion(DWORD major, DWORD minor) {
+    const QvexPlatformScope platformScope;
     controlsMajor.store(major);
     controlsMinor.store(minor);
 }
 
 void QvexResetThemes() {
+    const QvexPlatformScope platformScope;
     QvexSetThemeActive(FALSE);
     QvexSetCommonControlsVersion(6, 0);
     std::lock_guard<std::mutex> guard(themeLock);

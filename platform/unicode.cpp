@@ -1,6 +1,7 @@
 // UTF-16 <-> UTF-8 conversion and name case folding for the stand-in's host side.
 
 #include "platform/unicode.h"
+#include "platform/allocation_scope.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void AppendUtf8(char32_t cp, std::string* out) {
 }  // namespace
 
 bool QvexUtf16ToUtf8(const WCHAR* text, size_t length, std::string* out) {
+    const QvexPlatformScope platformScope;
     for (size_t i = 0; i < length; ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF) {
@@ -40,6 +42,7 @@ bool QvexUtf16ToUtf8(const WCHAR* text, size_t length, std::string* out) {
 }
 
 std::u16string QvexUtf8ToUtf16(const std::string& text) {
+    const QvexPlatformScope platformScope;
     std::u16string out;
     size_t i = 0;
     while (i < text.size()) {
@@ -85,6 +88,7 @@ std::u16string QvexUtf8ToUtf16(const std::string& text) {
 }
 
 WCHAR QvexFoldCase(WCHAR c) {
+    const QvexPlatformScope platformScope;
     if (c >= u'a' && c <= u'z') return static_cast<WCHAR>(c - 0x20);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<WCHAR>(c - 0x20);
     if (c == 0xFF) return 0x178;
@@ -92,6 +96,7 @@ WCHAR QvexFoldCase(WCHAR c) {
 }
 
 bool QvexNamesEqual(const std::u16string& a, const std::u16string& b) {
+    const QvexPlatformScope platformScope;
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (QvexFoldCase(a[i]) != QvexFoldCase(b[i])) return false;

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/allocation_scope.h"
 #include "platform/machine.h"
 #include "platform/security.h"
 
 BOOL QvexGetUserProfileDirectoryW(HANDLE token, LPWSTR directory, LPDWORD size) {
+    const QvexPlatformScope platformScope;
     std::u16string user;
     if (!QvexTokenUserName(token, &user)) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -3,6 +3,7 @@
 // so that a release frees exactly what a reservation took.
 
 #include "platform/virtual_memory.h"
+#include "platform/allocation_scope.h"
 
 #include <sys/mman.h>
 
@@ -21,6 +22,7 @@ std::map<uintptr_t, size_t> blocks;  // start -> length
 }  // namespace
 
 LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect) {
+    const QvexPlatformScope platformScope;
     if (address == nullptr || bytes == 0 || allocationType != (MEM_RESERVE | MEM_COMMIT) || protect != PAGE_READWRITE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -47,6 +49,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
 }
 
 BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType) {
+    const QvexPlatformScope platformScope;
     if (freeType != MEM_RELEASE || bytes != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -2,11 +2,13 @@
 
 #include "platform/wide_text.h"
 
+#include "platform/allocation_scope.h"
 #include "platform/unicode.h"
 
 namespace widetext {
 
 size_t Length(LPCWSTR text) {
+    const QvexPlatformScope platformScope;
     size_t n = 0;
     if (text != nullptr)
         while (text[n] != 0) ++n;
@@ -14,6 +16,7 @@ size_t Length(LPCWSTR text) {
 }
 
 std::u16string Lower(std::u16string_view text) {
+    const QvexPlatformScope platformScope;
     std::u16string out(text);
     for (auto& c : out)
         if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = char16_t(c + 32);
@@ -21,6 +24,7 @@ std::u16string Lower(std::u16string_view text) {
 }
 
 std::string ToUtf8(std::u16string_view text) {
+    const QvexPlatformScope platformScope;
     std::string out;
     if (QvexUtf16ToUtf8(text.data(), text.size(), &out)) return out;
     // A lone surrogate has no UTF-8 spelling: spell it as U+FFFD.
@@ -37,6 +41,7 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::string FileNameOf(std::u16string_view name) {
+    const QvexPlatformScope platformScope;
     static const char hex[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : ToUtf8(Lower(name))) {

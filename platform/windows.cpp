@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/allocation_scope.h"
 #include "platform/gdi_internal.h"
 #include "platform/unicode.h"
 #include "platform/user_script.h"
@@ -156,6 +157,7 @@ INT ExtraOffset(const WindowRecord& record, INT index, INT width) {
 }  // namespace
 
 void QvexNotifyParent(HWND window, WORD code) {
+    const QvexPlatformScope platformScope;
     HWND parent = GetParent(window);
     if (parent == nullptr) return;
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), code),
@@ -163,6 +165,7 @@ void QvexNotifyParent(HWND window, WORD code) {
 }
 
 void QvexNotifyScroll(HWND window, bool vertical, UINT code, INT pos) {
+    const QvexPlatformScope platformScope;
     HWND parent = GetParent(window);
     if (parent == nullptr) return;
     SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
@@ -170,11 +173,13 @@ void QvexNotifyScroll(HWND window, bool vertical, UINT code, INT pos) {
 }
 
 std::recursive_mutex& QvexUserLock() {
+    const QvexPlatformScope platformScope;
     static std::recursive_mutex lock;
     return lock;
 }
 
 std::shared_ptr<WindowRecord> QvexFindWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     EnsureStarted();
     auto found = windows.find(window);
@@ -182,12 +187,14 @@ std::shared_ptr<WindowRecord> QvexFindWindow(HWND window) {
 }
 
 std::shared_ptr<WindowRecord> QvexCheckWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexFindWindow(window);
     if (!record) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return record;
 }
 
 std::vector<HWND> QvexAllWindows() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     EnsureStarted();
     std::vector<HWND> all;
@@ -196,12 +203,14 @@ std::vector<HWND> QvexAllWindows() {
 }
 
 size_t QvexWindowCount() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     EnsureStarted();
     return windows.size() - 1;
 }
 
 void QvexResetUser() {
+    const QvexPlatformScope platformScope;
     QvexSetScreenSize(1024, 768);
     // Windows go first so that their destruction messages find queues and
     // classes still standing; then the areas that outlive windows.
@@ -236,6 +245,7 @@ void QvexResetUser() {
 }
 
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
+    const QvexPlatformScope platformScope;
     if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXW) || windowClass->lpszClassName == nullptr ||
         IS_INTRESOURCE(windowClass->lpszClassName) || windowClass->lpszClassName[0] == 0 ||
         windowClass->lpfnWndProc == nullptr || windowClass->cbWndExtra < 0) {
@@ -264,6 +274,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     EnsureStarted();
     for (auto it = classes.begin(); it != classes.end(); ++it) {
@@ -285,6 +296,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
 }
 
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass) {
+    const QvexPlatformScope platformScope;
     if (windowClass == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -308,6 +320,7 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowC
 }
 
 INT GetClassNameW(HWND window, LPWSTR name, INT size) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return 0;
@@ -317,6 +330,7 @@ INT GetClassNameW(HWND window, LPWSTR name, INT size) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, INT x, INT y, INT width,
                      INT height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
+    const QvexPlatformScope platformScope;
     auto record = std::make_shared<WindowRecord>();
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -383,6 +397,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 }
 
 BOOL DestroyWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     std::vector<HWND> owned;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -411,10 +426,12 @@ BOOL DestroyWindow(HWND window) {
 }
 
 BOOL IsWindow(HWND window) {
+    const QvexPlatformScope platformScope;
     return QvexFindWindow(window) != nullptr;
 }
 
 HWND GetParent(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return nullptr;
@@ -423,6 +440,7 @@ HWND GetParent(HWND window) {
 }
 
 HWND SetParent(HWND window, HWND newParent) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return nullptr;
@@ -438,6 +456,7 @@ HWND SetParent(HWND window, HWND newParent) {
 }
 
 HWND GetWindow(HWND window, UINT relation) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return nullptr;
@@ -456,6 +475,7 @@ HWND GetWindow(HWND window, UINT relation) {
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
+    const QvexPlatformScope platformScope;
     std::vector<HWND> all;
     {
         std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
@@ -463,12 +483,13 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
         CollectDescendants(parent == nullptr ? desktop : parent, &all);
     }
     for (HWND child : all) {
-        if (IsWindow(child) && !callback(child, param)) break;
+        if (IsWindow(child) && !QvexCallOut(callback, child, param)) break;
     }
     return TRUE;
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     EnsureStarted();
     for (HWND top : windows[desktop]->children) {
@@ -487,12 +508,14 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 HWND GetDesktopWindow() {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     EnsureStarted();
     return desktop;
 }
 
 HWND GetDlgItem(HWND dialog, INT id) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(dialog);
     if (!record) return nullptr;
@@ -504,12 +527,14 @@ HWND GetDlgItem(HWND dialog, INT id) {
 }
 
 INT GetDlgCtrlID(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     return record && (record->style & WS_CHILD) ? static_cast<INT>(record->id) : 0;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND window, INT index) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return 0;
@@ -534,6 +559,7 @@ LONG_PTR GetWindowLongPtrW(HWND window, INT index) {
 }
 
 LONG_PTR SetWindowLongPtrW(HWND window, INT index, LONG_PTR value) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     auto record = QvexCheckWindow(window);
     if (!record) return 0;
@@ -559,19 +585,23 @@ LONG_PTR SetWindowLongPtrW(HWND window, INT index, LONG_PTR value) {
 }
 
 LONG GetWindowLongW(HWND window, INT index) {
+    const QvexPlatformScope platformScope;
     return static_cast<LONG>(GetWindowLongPtrW(window, index));
 }
 
 LONG SetWindowLongW(HWND window, INT index, LONG value) {
+    const QvexPlatformScope platformScope;
     return static_cast<LONG>(SetWindowLongPtrW(window, index, value));
 }
 
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     if (procedure == nullptr) return 0;
-    return procedure(window, message, wParam, lParam);
+    return QvexCallOut(procedure, window, message, wParam, lParam);
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexFindWindow(window);
     if (!record) return 0;
     HWND parent = (record->style & WS_CHILD) ? record->parent : nullptr;
@@ -671,22 +701,26 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window)) return FALSE;
     return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
 INT GetWindowTextW(HWND window, LPWSTR text, INT size) {
+    const QvexPlatformScope platformScope;
     if (text != nullptr && size > 0) text[0] = 0;
     if (!QvexCheckWindow(window)) return 0;
     return static_cast<INT>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
 }
 
 INT GetWindowTextLengthW(HWND window) {
+    const QvexPlatformScope platformScope;
     if (!QvexCheckWindow(window)) return 0;
     return static_cast<INT>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL ShowWindow(HWND window, INT command) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
     if (!record) return FALSE;
     bool was = (record->style & WS_VISIBLE) != 0;
@@ -702,6 +736,7 @@ BOOL ShowWindow(HWND window, INT command) {
 }
 
 BOOL IsWindowVisible(HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     for (auto record = QvexFindWindow(window); record; record = QvexFindWindow(record->parent)) {
         if (!(record->style & WS_VISIBLE)) return FALSE;
@@ -711,6 +746,7 @@ BOOL IsWindowVisible(HWND window) {
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
     if (!record) return FALSE;
     bool wasDisabled = (record->style & WS_DISABLED) != 0;
@@ -727,11 +763,13 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND window) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexFindWindow(window);
     return record && !(record->style & WS_DISABLED);
 }
 
 BOOL IsChild(HWND parent, HWND window) {
+    const QvexPlatformScope platformScope;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     for (auto record = QvexFindWindow(window); record && (record->style & WS_CHILD);
          record = QvexFindWindow(record->parent)) {
@@ -741,10 +779,12 @@ BOOL IsChild(HWND parent, HWND window) {
 }
 
 BOOL MoveWindow(HWND window, INT x, INT y, INT width, INT height, BOOL repaint) {
+    const QvexPlatformScope platformScope;
     return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT{SWP_NOREDRAW}));
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, INT x, INT y, INT width, INT height, UINT flags) {
+    const QvexPlatformScope platformScope;
     std::shared_ptr<WindowRecord> record = QvexCheckWindow(window);
     if (!record) return FALSE;
     bool sized = false, moved = false;

@@ -507,9 +507,10 @@ struct SheetChoice {
 // The Basic page holds the output size list, the Edit page the layout list, the
 // Finish page the staple list and the Print Quality page the print modes.
 constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099, kQualityPage = 2122;
+// The tray comes first, as a user picks it: tray 1, the default, feeds no A3.
 constexpr SheetChoice kSheetChoices[] = {
-    {"paper size", kBasicPage, 2017, u"A3", "@PJL SET PAPER=A3"},
     {"paper source", kBasicPage, 2007, u"Tray 2", "@PJL SET MEDIASOURCE=TRAY2"},
+    {"paper size", kBasicPage, 2017, u"A3", "@PJL SET PAPER=A3"},
     {"two-sided", kBasicPage, 5242, nullptr, "@PJL SET DUPLEX=ON"},
     {"staple", kFinishPage, 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
     {"pages per sheet", kEditPage, 2086, u"2 in 1", "@PJL SET NUP=2"},

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/model/node_queries.h"
 #include "core/settings/build_switches.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/paper_fields.h"
@@ -372,4 +374,20 @@ DWORD GetPaperResolutionLimit(SettingsContext* ctx, int which) {
 
 DWORD GetPaperResolutionLimitBelowCurrent(SettingsContext* ctx, int which) {
     return ComputePaperResolutionLimit(ctx, which, 1);
+}
+
+bool IsOptionFedBySource(SettingsContext* ctx, WORD source, WORD setting, DWORD option) {
+    FieldDescriptor* field = FindFieldDescriptor(ctx, kId_dmDefaultSource);
+    const ModelOffset item = FindItemNodeById(setting, ctx);
+    BYTE* held = field != nullptr ? GetFieldAddress(ctx, field) : nullptr;
+    const UINT size = field != nullptr ? GetPackedSize(field->packed) : 0;
+    if (held == nullptr || item == 0 || size == 0 || size > 4 || FindItemOption(ctx, item, option) == 0) return false;
+    // The source goes into the record's bytes for the question alone: a write through
+    // the setting would mark it changed and queue refreshes for a value never chosen.
+    BYTE saved[4] = {};
+    std::copy_n(held, size, saved);
+    for (UINT i = 0; i < size; ++i) held[i] = static_cast<BYTE>(source >> (8 * i));
+    const bool fed = IsOptionDisabled(item, option, ctx) == 0;
+    std::copy_n(saved, size, held);
+    return fed;
 }

@@ -51,6 +51,12 @@ int IsAutoSourceMachine(const SettingsContext* ctx);
 // 1 when the tray whose paper and orientation settings are given takes its paper
 // (trays 1-7 only; 0 otherwise).
 DWORD IsTrayPaperSupported(SettingsContext* ctx, WORD paperId, WORD orientationId);
+// Whether paper source `source` (a dmDefaultSource value) feeds option `option` of
+// setting `setting` (a paper size, a media type): the option is on the setting's list
+// and the description's rules do not refuse it while that source is the document's,
+// as a choice of both through the sheets or the statuses would find. The settings are
+// left as they were, unmarked.
+bool IsOptionFedBySource(SettingsContext* ctx, WORD source, WORD setting, DWORD option);
 // 1 when the orientation setting of free size `paper` says landscape.
 DWORD IsFreeSizeOrientationSet(SettingsContext* ctx, WORD paper);
 

@@ -57,6 +57,8 @@ LABELLED_KINDS = {2, 3, 42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 105}
 HEIGHT_BY_KIND = {1: 9, 2: 48, 3: 48, 4: 0, 21: 14, 22: 10, 23: 12, 24: 14, 41: 10, 42: 40, 43: 12, 47: 40, 48: 12,
                   49: 40, 50: 48, 61: 12, 62: 12, 63: 12, 81: 12, 82: 12, 84: 12, 85: 14, 104: 14, 105: 60}
 COMBO_KINDS = {43, 48}
+# Kinds that look alike on the page: a drop-down list, an edit field, a list.
+KIND_FAMILY = {48: 43, 61: 63, 62: 63, 47: 42, 49: 42, 50: 42}
 COMBO_OPEN_HEIGHT = 90
 BUTTON_TEXT = {"us": {1: "OK", 2: "Cancel", 9: "Help"}, "gm": {1: "OK", 2: "Abbrechen", 9: "Hilfe"}}
 BEGIN_MARK = "// BEGIN dialog templates made by core/settings/dialog_controls.py: do not edit\n"
@@ -200,10 +202,10 @@ def group_runs(flow):
     return groups
 
 
-def label_widths(flow, lang):
+def label_widths(flow, lang, above=frozenset()):
     """The width of the labels beside their controls, by row: the usual width, or in a
     group with a label that needs a little more (in `lang`), that label's width for
-    all the group's labels."""
+    all the group's labels. The labels of `above` stand over their controls."""
     widths = {}
     for g in group_runs(flow):
         # A group across the page lines up its rows across the page (up to the halves
@@ -215,7 +217,8 @@ def label_widths(flow, lang):
                 halves.add(id(r))
         for r, nxt in zip(g, g[1:]):
             beside = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) <= 14 if int(nxt[3]) in HEIGHT_BY_KIND else False
-            if int(r[3]) == 1 and int(nxt[3]) in LABELLED_KINDS and beside and "above" not in layout_words(r):
+            if int(r[3]) == 1 and int(nxt[3]) in LABELLED_KINDS and beside and "above" not in layout_words(r) and \
+                    id(r) not in above:
                 need = text_width(text_of(r, lang)) + 2
                 if id(r) in halves or not across:
                     if need <= LABEL_WIDTH_MAX:
@@ -299,7 +302,30 @@ def place_controls(rows, page, closing, lang):
     """Places the rows of one dialog in language `lang`; a list of [row, x, y, cx, cy]
     and the size. The closing buttons go to the bottom right where `closing` (a dialog
     opened on its own). Every text is measured in its own language, so that a longer
-    word of one language takes more room in its template only."""
+    word of one language takes more room in its template only.
+    Controls of one kind in one column of a group are named alike: where the label of
+    one stands above it (it is marked so, or its words or the control need the room),
+    the labels of the others of its kind stand above theirs too, rather than some above
+    and some beside."""
+    labels, above = [], set()
+    while True:
+        placed = place_run(rows, page, closing, lang, frozenset(above), labels)
+        runs = {}
+        for run, kind, tall, label, over in labels:
+            runs.setdefault((run, kind, tall), []).append((label, over))
+        more = {label for named in runs.values() if any(over for _, over in named)
+                for label, over in named if not over}
+        if not more:
+            return placed
+        above |= more
+        labels.clear()
+
+
+def place_run(rows, page, closing, lang, above, labels):
+    """One placing of place_controls with the labels of `above` over their controls;
+    adds to `labels` (run, control kind, whether the control is tall, label id, whether
+    above) for each label that names the control after it, a run being one column of
+    one group."""
     placed, y, col, wide, band_tops = [], [6, 6], 0, False, [6, 6]
     # Inside a group across the page, rows from one marked "halves" flow in the two
     # columns of the page (from "half2" in the right one), within the group's frame.
@@ -340,12 +366,17 @@ def place_controls(rows, page, closing, lang):
         if not at:
             sys.exit("dialog_controls.py: %s/%s is laid out after a control its dialog lacks" % (r[0], r[1]))
         flow.insert(at[0] + 1, r)
-    label_width = label_widths(flow, lang)
+    label_width = label_widths(flow, lang, above)
+    # The room of the marks stays as the labels' own placing leaves it: a label moved
+    # above its control to match the others takes no room from them.
     shared_room = boxes_sharing_room(flow) | controls_sharing_room(flow, lang, label_width)
     mark_column = groups_with_mark_column(flow, lang, label_width)
+    run = 0
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)
+        if kind == 4 or set(words) & (BREAK_WORDS | {"halves", "half2"}):
+            run += 1
         if "out" in words or "band" in words or "col2" in words or "wide" in words or kind == 4:
             close_group()
         if "band" in words or "wide" in words or ("col2" in words and wide):
@@ -407,7 +438,9 @@ def place_controls(rows, page, closing, lang):
                 text = text_of(r, lang)
                 room = MARK_ROOM if id(nxt) in shared_room else mark_room(nxt)
                 lw = label_width[id(r)]
-                if text_width(text) <= lw - 2 and nh <= 14 and cw > lw + room + 40 and "above" not in words:
+                beside = text_width(text) <= lw - 2 and nh <= 14 and cw > lw + room + 40 and "above" not in words
+                labels.append((run, KIND_FAMILY.get(nk, nk), nh > 14, id(r), not beside or id(r) in above))
+                if beside and id(r) not in above:
                     # A control's mark stands left of it: over the end of a label short
                     # enough to leave it room, so that the control lines up with the
                     # others of its column, else between the label and the control.
@@ -510,6 +543,38 @@ def template(dialog, flags, name, rows, lang, captions):
             'FONT 8, "MS Shell Dlg"', "BEGIN"] + out + ["END", ""]
 
 
+CONTROL_LINE = re.compile(r'^\s*CONTROL "((?:[^"]|"")*)", (-?\d+), "(\w+)", ([^,]*),', re.M)
+DIALOG_BLOCK = re.compile(r"^(\d+) DIALOG\b.*?^END$", re.M | re.S)
+
+
+def access_key(text, cls, style):
+    """The key a template control's words give it, folded to one case: the character
+    after a single '&' ("&&" shows an '&'); None where it has none or takes none (a
+    static that draws, an owner-drawn button, a control kept hidden)."""
+    kind = style.split("|")[0].strip()
+    if "NOT WS_VISIBLE" in style or (cls == "BUTTON" and kind == "BS_OWNERDRAW") or \
+            (cls == "STATIC" and kind not in ("SS_LEFT", "SS_CENTER", "SS_RIGHT")) or cls not in ("BUTTON", "STATIC"):
+        return None
+    key = re.search(r"&([^&])", text.replace("&&", ""))
+    return key.group(1).upper() if key else None
+
+
+def repeated_access_keys(script):
+    """Every access key that two controls of one dialog template of the language
+    script `script` share, as "dialog key: control, control" lines: within a dialog
+    Alt and a letter lead to one control only."""
+    repeats = []
+    for block in DIALOG_BLOCK.finditer(script):
+        takers = {}
+        for text, control, cls, style in CONTROL_LINE.findall(block.group(0)):
+            key = access_key(text, cls, style)
+            if key is not None:
+                takers.setdefault(key, []).append('%s "%s"' % (control, text))
+        repeats += ["%s %s: %s" % (block.group(1), key, ", ".join(named))
+                    for key, named in sorted(takers.items()) if len(named) > 1]
+    return repeats
+
+
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
 
@@ -589,7 +654,12 @@ def main():
         for dialog, flags, name in pages:
             if dialog not in kept:
                 block += template(dialog, flags, name, by_dialog.get(dialog, []), lang, captions)
-        write_or_check(pathlib.Path(path), before + BEGIN_MARK + "\n".join(block) + END_MARK + after, __file__)
+        script = before + BEGIN_MARK + "\n".join(block) + END_MARK + after
+        repeats = repeated_access_keys(script)
+        if repeats:
+            sys.exit("dialog_controls.py: access keys repeated in %s:\n  %s" % (
+                os.path.basename(path), "\n  ".join(repeats)))
+        write_or_check(pathlib.Path(path), script, __file__)
     count = lambda col: sum(1 for r in rows if r[col] not in ("0", "-"))
     print("rows %d (1488 in the design)" % len(rows))
     for label, col, given in (("help ids", 4, 983), ("tooltips", 5, 50), ("notes", 6, 17), ("linked controls", 7, 165),

@@ -4,6 +4,7 @@
 #include "core/settings/font_list_handles.h"
 
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "platform/heap.h"
@@ -84,12 +85,19 @@ DWORD ReplaceFontList(DWORD handle, HGLOBAL block, DWORD rowCount) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return kNoFontList;
         }
+        // Memory running out is answered as the system's allocators answer it, with
+        // nothing changed: the new row goes in before the old one is taken out.
+        try {
+            table.lists.emplace(fresh, FontListEntry{block, rowCount});
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return kNoFontList;
+        }
         auto it = handle == kNoFontList ? table.lists.end() : table.lists.find(handle);
         if (it != table.lists.end()) {
             old = it->second.block;
             table.lists.erase(it);
         }
-        table.lists.emplace(fresh, FontListEntry{block, rowCount});
     }
     if (old != nullptr) GlobalFree(old);
     return fresh;

@@ -31,10 +31,22 @@
 
 namespace {
 
-// Letters fold to lower case only in the ASCII range, in both encodings.
-template <class Char>
-Char FoldLetter(Char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + 32) : c;
+// Letters fold to lower case as the system's profile functions fold them when they
+// look for a section or key: the ASCII and Latin-1 letters. Folding fewer would let
+// a batched write start a section "[\u00C8]" beside the "[\u00E8]" a write one by one
+// finds. An ANSI byte is a Latin-1 letter only on the Western page; on the
+// double-byte page a byte above ASCII may be half of a character, so only ASCII folds.
+char16_t FoldLetter(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
+    return c == 0x178 ? char16_t{0xFF} : c;
+}
+
+char FoldLetter(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z') return static_cast<char>(byte + 32);
+    if (byte < 0x80 || GetACP() != 1252) return c;
+    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<char>(byte + 32);
+    return byte == 0x9F ? static_cast<char>(0xFF) : c;
 }
 
 // 1 when the `length` units at `text` equal `name` without regard to letter case.

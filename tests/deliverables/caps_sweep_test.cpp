@@ -625,6 +625,31 @@ void WordRangesAgree(CapsSweep& t) {
     if (!macros.empty()) t.PutBackMacros(macros);
 }
 
+// The paper list follows the paper source: with each source of capability 2 picked
+// through its status, every size capability 10 lists is taken by the paper-size status
+// and every size of the description it leaves out is refused, so that what a tray is
+// offered is what its description says it feeds (tray 1 no A3, A6 or Ledger, the
+// large-capacity tray A4 and Letter alone).
+void PapersFollowTheirSource(CapsSweep& t) {
+    std::vector<BYTE> before;
+    ASSERT_GT(t.Get(2, &before), 0);
+    DWORD held = 0;
+    std::memcpy(&held, before.data() + 4, 4);
+    for (DWORD source : t.List(2)) {
+        if (source == 7) continue;  // automatic: the printer picks the tray
+        SCOPED_TRACE("source " + std::to_string(source));
+        ASSERT_TRUE(t.Takes(2, source));
+        const std::vector<DWORD> listed = t.List(10);
+        EXPECT_FALSE(listed.empty());
+        for (DWORD paper : listed) EXPECT_TRUE(t.Takes(7, paper)) << paper << " is listed but refused: " << Joined(listed);
+        for (DWORD paper : t.ModelValues(8)) {
+            if (std::find(listed.begin(), listed.end(), paper) != listed.end()) continue;
+            EXPECT_FALSE(t.Takes(7, paper)) << paper << " is taken but not listed: " << Joined(listed);
+        }
+    }
+    EXPECT_TRUE(t.Takes(2, held)) << "the source back";
+}
+
 // The rows of the sweep, each with what it is given.
 struct SweepRow {
     const char* what;
@@ -639,6 +664,9 @@ constexpr SweepRow kSweepRows[] = {
     {"16-bit ranges: the capability table's item ends against their statuses, the user macro 160 in force",
      WordRangesAgree},
     {"gated colour statuses: 265-269 with capabilities 276, 277, 278, 280, 281", GatedStatusesRead},
+    {"paper sizes from each source: capability 10 against status 7 with each source of capability 2 picked "
+     "through status 2",
+     PapersFollowTheirSource},
     {"custom sizes: capabilities 13, 14, 124, 125, DC_MAXEXTENT, DC_MINEXTENT, status 7 from each source of "
      "capability 2, docs/printers.md",
      CustomSizeLimitsAgree},

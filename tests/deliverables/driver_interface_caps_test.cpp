@@ -77,20 +77,21 @@ TEST_F(DriverInterfaceCaps, PaperSizesWithNamesAndDimensionsAndTheOutputTrays) {
     const DWORD request[2] = {0, 21};
     ASSERT_EQ(init(handle, request), 1);
 
-    // A6 feeds from the bypass tray only, custom and user sizes from tray 2 or the
-    // bypass tray, and tray 1 is the default source.
+    // Tray 1, the default source, feeds A4, A5 and Letter: A3 and Ledger feed from
+    // tray 2, A6 from the bypass tray only, custom and user sizes from tray 2 or the
+    // bypass tray.
     const int count = getCaps(handle, 10, nullptr);
-    ASSERT_EQ(count, 5);
+    ASSERT_EQ(count, 3);
     std::vector<DWORD> codes(count);
     ASSERT_EQ(getCaps(handle, 10, codes.data()), count);
-    EXPECT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3}));  // A3, A4, A5, Letter, Ledger
+    EXPECT_EQ(codes, (std::vector<DWORD>{9, 11, 1}));  // A4, A5, Letter
     ASSERT_EQ(getCaps(handle, 11, nullptr), count);
     std::vector<char> names(count * 64, 'x');
     ASSERT_EQ(getCaps(handle, 11, names.data()), count);
     for (int i = 0; i < count; ++i) EXPECT_NE(std::memchr(&names[i * 64], 0, 64), nullptr) << i;
     std::vector<LONG> sizes(count * 2);
     ASSERT_EQ(getCaps(handle, 12, sizes.data()), count);
-    EXPECT_EQ(std::vector<LONG>(sizes.begin(), sizes.begin() + 4), (std::vector<LONG>{2970, 4200, 2100, 2970}));
+    EXPECT_EQ(std::vector<LONG>(sizes.begin(), sizes.begin() + 4), (std::vector<LONG>{2100, 2970, 1480, 2100}));
 
     // Without a finisher the list is its leading 0 and the printer's own main and
     // face-up trays.

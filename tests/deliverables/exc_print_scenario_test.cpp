@@ -18,6 +18,7 @@
 namespace {
 
 constexpr DWORD kPaperA3 = 8;
+constexpr unsigned kStatusSource = 2;
 constexpr unsigned kStatusPaper = 7;
 constexpr unsigned kStatusStaple = 20;
 
@@ -33,6 +34,8 @@ bool HasLine(const JobStream& stream, const std::string& key, const std::string&
 TEST_F(ExcPrintScenario, PaperAndStaplingChosenByAnotherProgramReachTheJobStream) {
     // Stapling needs its finisher.
     Open(LineoModel::Lineo520, "", kId_qdmOutputOption2TypeFIN1NA);
+    // A3 feeds from tray 2, which the program picks first as a user would.
+    ASSERT_EQ(Set(kStatusSource, {kTray2}), 0) << lastError_(handle_);
     ASSERT_EQ(Set(kStatusPaper, {kPaperA3}), 0) << lastError_(handle_);
     ASSERT_EQ(Set(kStatusStaple, {kStapleLeftTop}), 0) << lastError_(handle_);
     const std::vector<BYTE> record = CurrentRecord();

@@ -39,7 +39,7 @@ TEST_F(StatusGetScenario, PaperSizeAndDuplexReadBackAsTheyWereSet) {
     ASSERT_EQ(Set(kStatusBrightness, {0, 20}), 0);
     ASSERT_EQ(Get(kStatusBrightness, &record), 32);
     EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 20);
-    ASSERT_EQ(Set(2, {kTray1}), 0);
+    ASSERT_EQ(Set(2, {kTray2}), 0);
     ASSERT_EQ(Set(7, {kPaperA3}), 0);
     ASSERT_EQ(Get(7, &record), 32);
     EXPECT_EQ(Word(record, 4), kPaperA3);
@@ -94,7 +94,7 @@ TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     ASSERT_EQ(Set(kStatusBrightness, {0, 20}), 0);
     ASSERT_EQ(Get(kStatusBrightness, &record), 32);
     EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 20);
-    ASSERT_EQ(Set(2, {kTray1}), 0);
+    ASSERT_EQ(Set(2, {kTray2}), 0);
     ASSERT_EQ(Set(7, {kPaperA3}), 0);
 
     ASSERT_EQ(restore(handle_), 1);

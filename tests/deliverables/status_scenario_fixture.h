@@ -35,6 +35,8 @@ using LastErrorFn = int (*)(DWORD);
 constexpr int kCurrentSettings = 4;
 constexpr DWORD kBypassTray = 4;
 constexpr DWORD kTray1 = 1;
+// Tray 2, which feeds A3 and Ledger (tray 1 feeds A4, A5 and Letter only).
+constexpr DWORD kTray2 = 3;
 constexpr DWORD kPaperA6 = 70;
 constexpr DWORD kStapleLeftTop = 50;
 

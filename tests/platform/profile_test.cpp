@@ -306,6 +306,33 @@ TEST_F(Profile, KeptFilesGiveWayToOtherWriters) {
     EXPECT_EQ(Get(u"Printer", u"Name", u"gone"), u"gone");
 }
 
+// A read hold answers its file's keys as of one look, sees another writer's change
+// as soon as it ends, lets its file go at a write of its own thread, and holds
+// nothing for another file.
+TEST_F(Profile, AReadHoldAnswersAsOfOneLookAndTheNextReadSeesChanges) {
+    PutFile("[Printer]\r\nCount=7\r\nName=A\r\n");
+    const WCHAR kOther[] = u"C:\\Settings\\Other.ini";
+    {
+        const QvexProfileReadHold hold(kIni);
+        const QvexProfileReadHold inner(kOther);  // holds nothing while the outer lives
+        EXPECT_EQ(GetPrivateProfileIntW(u"Printer", u"Count", 0, kIni), 7u);
+        PutFile("[Printer]\r\nCount=8\r\nName=B\r\n");
+        EXPECT_EQ(Get(u"Printer", u"Name"), u"A");
+        EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", kOther));
+        EXPECT_EQ(Get(u"Printer", u"Name"), u"B");  // a write of this thread lets the file go
+        EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Name", u"C", kIni));
+        EXPECT_EQ(Get(u"Printer", u"Name"), u"C");
+        PutFile("[Printer]\r\nName=D\r\n");
+        EXPECT_EQ(Get(u"Printer", u"Name"), u"C");
+        WCHAR other[8];
+        EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", other, 8, kOther), 1u);
+        std::ofstream(Host("C/Settings/Other.ini"), std::ios::binary) << "[S]\r\nk=w\r\n";
+        EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", other, 8, kOther), 1u);
+        EXPECT_EQ(std::u16string(other), u"w");
+    }
+    EXPECT_EQ(Get(u"Printer", u"Name"), u"D");
+}
+
 // A change the stand-in writes itself is trusted without a look at the bytes; so
 // within one clock tick, where the file's times alone cannot tell versions apart,
 // every version must still differ: the stand-in's own, another process's made the

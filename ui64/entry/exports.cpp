@@ -18,7 +18,7 @@
 #include "ui64/entry/printer_events.h"
 
 QVEX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    return InterfaceLibraryState(instance, reason);
+    return AnswerOutOfMemory<BOOL>(FALSE, [&] { return InterfaceLibraryState(instance, reason); });
 }
 
 QVEX_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {

@@ -23,6 +23,7 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
+#include "platform/profile.h"
 #include "ui64/intake/settings_file_import.h"
 
 namespace qvexui {
@@ -54,6 +55,10 @@ void BuildCustomSizeTable(SettingsContext* ctx) {
     const WCHAR* lengthKey = SizeKey(ctx, kId_wdmFreeSizeName + 2, u"wdmFreeSizeLength");
     const WCHAR* trayKey = SizeKey(ctx, kId_wdmFreeSizeName + 3, u"wdmFreeSizeTray");
     const WCHAR* orientKey = SizeKey(ctx, kId_wdmFreeSizeName + 4, u"wdmFreeSizeOrient");
+    // The forty keys are read as of one look at the file, not one look per key;
+    // what a write batch of this thread keeps for the file is written first.
+    FlushIniWriteBatch(ini);
+    const QvexProfileReadHold hold(ini);
     const int slots = GetFreeSizeSlotCount();
     for (int i = 0; i < slots && i < kFreeSizeSlotCount; ++i) {
         PaperRow row{};

@@ -1,11 +1,13 @@
 // The installed-options dialog: ticking a unit in the check list switches its
 // setting and, through the rule table, its dependent units; the tray list shows the
 // installed trays (those no rule disables) and the controls below it edit the
-// selected tray's paper, media, orientation and lock settings.
+// selected tray's paper, media, orientation and lock settings; the paper and media
+// lists offer what the selected tray feeds by the description's rules.
 
 #include "ui64/modules/option_list_module.h"
 
 #include "core/model/node_queries.h"
+#include "core/model/tray_paper_rules.h"
 #include "core/options/option_engine.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -13,6 +15,7 @@
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -122,6 +125,46 @@ int SelectedTrayBit(SettingsContext* ctx) { return TrayBit(static_cast<DWORD>(Ge
 // Shows `controlId`'s bound value in its window.
 void ShowControl(SettingsContext* ctx, DialogPage* page, WORD controlId) {
     if (DialogControlRow* control = FindControlById(ctx, page, controlId)) ShowControlValue(ctx, page, control);
+}
+
+// The selected tray's lists and the setting whose rules say what a tray feeds.
+struct TrayChoiceList {
+    WORD control;
+    WORD setting;
+};
+constexpr TrayChoiceList kTrayChoiceLists[] = {
+    {kIdc_OPTION_CHOICE_PAPERSIZE, kId_dmPaperSize},
+    {kIdc_OPTION_CHOICE_PAPERMEDIA, kId_qdmMediaType},
+};
+constexpr int kMostTrayChoices = 64;
+
+// Makes the list offer what the selected tray feeds: the list's own options that a
+// document printed from that tray may take (its paper sizes, its media), so that a
+// tray is never set up with a paper it cannot feed. Refilled only when that changed.
+void OfferWhatTheTrayFeeds(SettingsContext* ctx, DialogControlRow* control, WORD setting) {
+    HWND window = GetControlWindow(control);
+    const ModelOffset item = GetControlItem(control);
+    if (window == nullptr || item == 0) return;
+    const auto tray = static_cast<DWORD>(GetFieldValue(ctx, kSettingSelectedTray));
+    const auto source =
+        static_cast<WORD>(MapOptionToFieldValue(ctx, FindFieldDescriptor(ctx, kId_dmDefaultSource), tray));
+    DWORD offered[kMostTrayChoices] = {};
+    int count = 0;
+    ForEachOfferedOption(ctx, item, [&](DWORD code) {
+        if (IsOptionFedBySource(ctx, source, setting, code)) offered[count++] = code;
+        return count < kMostTrayChoices;
+    });
+    bool same = SendMessageW(window, CB_GETCOUNT, 0, 0) == count;
+    for (int i = 0; same && i < count; ++i)
+        same = static_cast<DWORD>(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == offered[i];
+    if (same) return;
+    SendMessageW(window, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[kScratchChars] = {};
+        LoadMessageText(ctx, offered[i], text, kScratchChars, TRUE);
+        const LRESULT at = SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        if (at >= 0) SendMessageW(window, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(offered[i]));
+    }
 }
 
 // Loads the detail controls from the selected tray's settings. The paper and media
@@ -443,6 +486,9 @@ int HandleOptionDialogMessage(SettingsContext* ctx, HWND dialog, void* control, 
     }
     case WM_PAINT:
         if (id == kIdc_RADIOLIST_5_1 || id == kIdc_RADIOLIST_5_2) StoreTrayOrientation(ctx, false);
+        // Before a tray list shows its value, it offers what the selected tray feeds.
+        for (const TrayChoiceList& list : kTrayChoiceLists)
+            if (list.control == id) OfferWhatTheTrayFeeds(ctx, row, list.setting);
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) != id) return 0;

@@ -50,6 +50,7 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/default_packages.h"
 #include "ui64/modules/module_rows.h"
+#include "ui64/modules/presets_module.h"
 #include "ui64/modules/settings_summary.h"
 
 namespace {
@@ -413,8 +414,9 @@ void FileTitleOf(const WCHAR* path, WCHAR* title) {
     title[n] = 0;
 }
 
-// Takes one chosen settings file in as a new preset; false when the list is full.
-bool TakeInPresetFile(SettingsContext* ctx, const WCHAR* path) {
+}  // namespace
+
+bool qvexui::TakeInPresetFile(SettingsContext* ctx, const WCHAR* path) {
     if (GetPresetCount(ctx) >= kMostPresets) return false;
     WCHAR name[qvexui::kPresetTextLength] = {}, comment[qvexui::kPresetTextLength] = {};
     LPCWSTR section = GetPrinterListSection(ctx);
@@ -429,6 +431,8 @@ bool TakeInPresetFile(SettingsContext* ctx, const WCHAR* path) {
     RefreshPresetControls(ctx);
     return true;
 }
+
+namespace {
 
 // Load: the chosen settings files taken in until the list holds 16; the files left
 // over are not taken and the user is told once.
@@ -450,11 +454,11 @@ void LoadPresetFiles(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
             std::char_traits<char16_t>::copy(path, folder, static_cast<size_t>(folderLength) + 1);
             // A name that does not fit the path is not taken.
             if (qvexui::CopySelectedName(path + folderLength, qvexui::kFileDialogTextChars - folderLength, name) != 0)
-                full = !TakeInPresetFile(ctx, path);
+                full = !qvexui::TakeInPresetFile(ctx, path);
             name += length + 1;
         }
     } else if (chosen[0] != 0) {
-        full = !TakeInPresetFile(ctx, chosen);
+        full = !qvexui::TakeInPresetFile(ctx, chosen);
     }
     if (full) ShowWarningBox(ctx, dialog, 10049);
     const int count = GetPresetCount(ctx);

@@ -38,11 +38,14 @@ QVEX_EXPORT int QVEXDrvInit(ApiHandle handle, const void* record) {
 }
 
 QVEX_EXPORT int QVEXDrvDisable(ApiHandle handle) {
-    SettingsContext* ctx = FindApiHandleContext(handle);
-    if (ctx == nullptr) return 1;
-    ForgetApiHandle(handle);
-    DisableApiHandle(ctx);
-    return 1;
+    // Always 1, memory running out in the release included (last error 8 then).
+    return AnswerOutOfMemory(1, [&] {
+        SettingsContext* ctx = FindApiHandleContext(handle);
+        if (ctx == nullptr) return 1;
+        ForgetApiHandle(handle);
+        DisableApiHandle(ctx);
+        return 1;
+    });
 }
 
 QVEX_EXPORT int QVEXDrvGetLastError(ApiHandle handle) { return GetApiLastError(FindApiHandleContext(handle)); }

@@ -62,10 +62,17 @@ std::string Shuffled(const std::string& text, unsigned seed) {
     return out;
 }
 
+// The description cut near `at`, inside a line: a cut at a line's end that leaves
+// every setting closed reads as a shorter description, so a cut that lands on a line
+// end steps back until a part of the line is cut off.
+std::string CutInsideLine(const std::string& text, size_t at) {
+    const auto lineEnd = [&](size_t i) { return text[i] == '\n' || text[i] == '\r'; };
+    while (at > 1 && (lineEnd(at - 1) || lineEnd(at))) --at;
+    return text.substr(0, at);
+}
+
 TEST_F(ModelDescriptionCheck, ADamagedDescriptionIsRefusedAtEveryLoadAndNeverCached) {
     const std::string sound = ReadSourceFile("models/QVL520.QPD");
-    // A cut at a line's end that leaves every setting closed reads as a shorter
-    // description: the cuts below fall inside lines.
     const struct {
         const char* what;
         std::string text;
@@ -73,9 +80,9 @@ TEST_F(ModelDescriptionCheck, ADamagedDescriptionIsRefusedAtEveryLoadAndNeverCac
     } cases[] = {
         {"empty", "", "the file is empty"},
         {"zeroed", std::string(sound.size(), '\0'), "no statement describes a setting"},
-        {"cut in half", sound.substr(0, sound.size() / 2), "cut short"},
-        {"cut at a tenth", sound.substr(0, sound.size() / 10), "cut short"},
-        {"cut at nine tenths", sound.substr(0, sound.size() * 9 / 10), "cut short"},
+        {"cut in half", CutInsideLine(sound, sound.size() / 2), "cut short"},
+        {"cut at a tenth", CutInsideLine(sound, sound.size() / 10), "cut short"},
+        {"cut at nine tenths", CutInsideLine(sound, sound.size() * 9 / 10), "cut short"},
         {"shuffled", Shuffled(sound, 5), ""},
         {"shuffled again", Shuffled(sound, 11), ""},
         {"saved as UTF-16", "\xFF\xFE*\0O\0p\0e\0n\0U\0I\0", "UTF-16"},

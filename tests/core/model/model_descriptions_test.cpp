@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 99616, 0x4564a04b53c9ec5cull},
-                            {LineoModel::Lineo520, 110332, 0xa39ea72bfaef194aull},
-                            {LineoModel::Lineo630, 129588, 0xf7c3d897bd8843b1ull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 99648, 0x155f611d0a0ae532ull},
+                            {LineoModel::Lineo520, 110364, 0x87c4ae5fa38e49d4ull},
+                            {LineoModel::Lineo630, 129620, 0xbe65c5559b14eba6ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

@@ -160,12 +160,13 @@ TEST_F(CapabilityGetters, UserAndCustomSizesComeFromTheirRows) {
     }
 
     // A disabled paper leaves the same entry out of all three lists: tray 1 feeds
-    // neither A6 nor a custom or user size.
+    // A4, A5 and Letter only (no A3, A6, Ledger, custom or user size).
     Set(kId_dmDefaultSource, 1);
-    EXPECT_EQ(ListPaperSizeCodes(ctx_, codes, kId_dmPaperSize), 5);
-    EXPECT_EQ(ListPaperSizeNames(ctx_, names, 64, kId_dmPaperSize), 5);
-    EXPECT_EQ(ListPaperSizeDimensions(ctx_, sizes, kId_dmPaperSize), 5);
-    EXPECT_EQ(sizes[3].x, 2159);  // LETTER moved up into A6's place
+    EXPECT_EQ(ListPaperSizeCodes(ctx_, codes, kId_dmPaperSize), 3);
+    EXPECT_EQ(ListPaperSizeNames(ctx_, names, 64, kId_dmPaperSize), 3);
+    EXPECT_EQ(ListPaperSizeDimensions(ctx_, sizes, kId_dmPaperSize), 3);
+    EXPECT_EQ(std::vector<WORD>(codes, codes + 3), (std::vector<WORD>{9, 11, 1}));
+    EXPECT_EQ(sizes[2].x, 2159);  // Letter, third now
 }
 
 TEST_F(CapabilityGetters, APlainPaperListOffersEveryOption) {

@@ -32,6 +32,8 @@ TEST_F(StoreTest, ABatchWritesOnceWhatTheWritesOneByOneWouldLeave) {
         [](const std::u16string& f) { WriteIniString(u"Gone", nullptr, nullptr, f.c_str()); },
         [](const std::u16string& f) { WriteIniString(u"Printer", u"Count", u"4", f.c_str()); },
         [](const std::u16string& f) { WriteIniString(u"Missing", u"Nothing", nullptr, f.c_str()); },
+        // A Latin-1 letter in another case names the section that is there.
+        [](const std::u16string& f) { WriteIniString(u"\u00C8t\u00C9", u"K", u"v", f.c_str()); },
     };
     struct {
         const char* what;
@@ -39,10 +41,10 @@ TEST_F(StoreTest, ABatchWritesOnceWhatTheWritesOneByOneWouldLeave) {
     } files[] = {
         {"comments, blanks, a second section of a name",
          "; kept\r\n[Printer]\r\ncount = 1\r\nOld=x\r\n; note\r\n\r\n\r\n[Gone]\r\na=1\r\n[Stamp1]\r\nText=old\r\n"
-         "[printer]\r\nCount=2\r\n"},
+         "[printer]\r\nCount=2\r\n[\xe8t\xe9]\r\nk=1\r\n"},
         {"a last line without its line end", "[Printer]\nCount=1\n[Other]\nk=v"},
         {"no file at all", "<missing>"},
-        {"UTF-16", Utf16File(u"[Printer]\r\nCount=1\r\nOld=\u0416\r\n[Gone]\r\n")},
+        {"UTF-16", Utf16File(u"[Printer]\r\nCount=1\r\nOld=\u0416\r\n[Gone]\r\n[\u00E8t\u00E9]\r\nk=1\r\n")},
     };
     int n = 0;
     for (auto& file : files) {

@@ -107,9 +107,10 @@ using BasicPageChoicesOn520 = BasicPageChoices;
 TEST_P(BasicPageChoicesOn520, ChoicesMadeOnThePagesComeBackInTheRecord) {
     bool paper = false, source = false, nup = false, duplex = false;
     const LONG answer = Prompt([&](HWND sheet) {
-        paper = ChooseComboText(ShowPageWithControl(sheet, 2017), kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
+        // The tray first, as a user must: tray 1, the default, feeds no A3.
         HWND basic = ShowPageWithControl(sheet, 2036);
         source = ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");
+        paper = ChooseComboText(ShowPageWithControl(sheet, 2017), kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
         if (HWND box = GetDlgItem(basic, kIdc_BASIC_CHECK_DUPLEX)) {
             QvexPressControl(basic, kIdc_BASIC_CHECK_DUPLEX);
             duplex = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;

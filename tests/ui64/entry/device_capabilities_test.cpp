@@ -128,15 +128,18 @@ TEST_F(DeviceCapabilities, ColourDeviceFromTheStoredRecordAndTheColourLock) {
 }
 
 TEST_F(DeviceCapabilities, PrintRateFromTheDriverIni) {
-    // The shipped driver INI gives the Lineo 520 a rate (ShippedValues holds it to the
-    // list); the printer's driver section is read, not the default section.
-    EXPECT_GT(Ask(DC_PRINTRATE), 0u);
+    // The rate is the one the install put in the printer's driver section of the
+    // driver INI (ShippedValues holds that to the list); a rate in the default section
+    // is not read for a printer that has a driver name, and a missing one answers 0.
     const std::u16string ini = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\RI6RO172.ini";
-    ASSERT_TRUE(WritePrivateProfileStringW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), u"PPM", u"45",
-                                           ini.c_str()));
-    ASSERT_TRUE(WritePrivateProfileStringW(u"US", u"PPM", u"12", ini.c_str()));
-    EXPECT_EQ(Ask(DC_PRINTRATE), 45u);
-    EXPECT_EQ(Ask(DC_PRINTRATEPPM), 45u);
+    const std::u16string section = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    const UINT shipped = GetPrivateProfileIntW(section.c_str(), u"PPM", 0, ini.c_str());
+    ASSERT_GT(shipped, 0u) << "the installed driver INI gives the Lineo 520 no rate";
+    ASSERT_TRUE(WritePrivateProfileStringW(u"US", u"PPM", u"997", ini.c_str()));
+    EXPECT_EQ(Ask(DC_PRINTRATE), shipped);
+    EXPECT_EQ(Ask(DC_PRINTRATEPPM), shipped);
+    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"PPM", nullptr, ini.c_str()));
+    EXPECT_EQ(Ask(DC_PRINTRATE), 0u);
 }
 
 TEST_F(DeviceCapabilities, MediaReadyListsEachPaperInTheTraysOnce) {
@@ -238,9 +241,12 @@ protected:
 };
 
 TEST_F(DeviceCapabilityLists, PaperNumbersNamesAndSizesDescribeTheSamePapers) {
-    const std::vector<WORD> codes = List<WORD>(DC_PAPERS, 1);
-    const std::vector<WCHAR> names = List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth);
-    const std::vector<LONG> sizes = List<LONG>(DC_PAPERSIZE, 2);
+    // From tray 2, which feeds A3 as well as A4, A5 and Letter.
+    std::vector<BYTE> tray2 = RecordWithSource(3);
+    auto* record = reinterpret_cast<DEVMODEW*>(tray2.data());
+    const std::vector<WORD> codes = List<WORD>(DC_PAPERS, 1, record);
+    const std::vector<WCHAR> names = List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth, record);
+    const std::vector<LONG> sizes = List<LONG>(DC_PAPERSIZE, 2, record);
     ASSERT_FALSE(codes.empty());
     ASSERT_EQ(names.size(), codes.size() * kPaperNameWidth);
     ASSERT_EQ(sizes.size(), codes.size() * 2);
@@ -259,14 +265,16 @@ TEST_F(DeviceCapabilityLists, PaperNumbersNamesAndSizesDescribeTheSamePapers) {
 
 TEST_F(DeviceCapabilityLists, ListsLeaveOutWhatTheCallersSettingsDisable) {
     // A6 feeds from the bypass tray only: a job taking its paper from tray 1 is not
-    // offered A6, one from the bypass tray (source 4) is; nor does tray 1 take the
-    // custom size or the ten user sizes.
+    // offered A6, one from the bypass tray (source 4) is; nor does tray 1 take A3,
+    // Ledger, the custom size or the ten user sizes.
     std::vector<BYTE> tray1 = RecordWithSource(1), bypass = RecordWithSource(4);
     const std::vector<WORD> fromTray1 = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(tray1.data()));
     const std::vector<WORD> fromBypass = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(bypass.data()));
     EXPECT_EQ(std::count(fromTray1.begin(), fromTray1.end(), 70), 0);
     EXPECT_EQ(std::count(fromBypass.begin(), fromBypass.end(), 70), 1);
-    EXPECT_EQ(fromTray1.size() + 1 + 11, fromBypass.size());
+    EXPECT_EQ(std::count(fromTray1.begin(), fromTray1.end(), 8), 0);
+    EXPECT_EQ(std::count(fromBypass.begin(), fromBypass.end(), 8), 1);
+    EXPECT_EQ(fromTray1.size() + 2 + 1 + 11, fromBypass.size());
     // The names and sizes follow the same settings.
     EXPECT_EQ(List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth, reinterpret_cast<DEVMODEW*>(tray1.data())).size(),
               fromTray1.size() * kPaperNameWidth);

@@ -12,6 +12,7 @@
 
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/platform_checks.h"
@@ -45,8 +46,12 @@ namespace {
 constexpr INT kPaperSizeChoice = 2017;
 constexpr short kPaperA3 = 8;
 
-// The user's choice of A3 in the paper list of the first page that offers one.
+// The user's choice of A3 in the paper list of the first page that offers one, from
+// tray 2, which feeds it (tray 1, the default source, does not).
 void ChooseA3(HWND sheet) {
+    HWND sources = ShowPageWithControl(sheet, kIdc_BASIC_CHOICE_SOURCE);
+    ASSERT_NE(sources, nullptr);
+    EXPECT_TRUE(ChooseComboText(sources, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2"));
     HWND page = ShowPageWithControl(sheet, kPaperSizeChoice);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(ChooseComboText(page, kPaperSizeChoice, u"A3"));

@@ -481,17 +481,21 @@ TEST_P(RuleChoices, EveryRestoreDefaultsRestoresEveryControlItShows) {
     EXPECT_GT(dialogs, 0);
 }
 
-// The choices of the report: A3 on the Basic page, then the large-capacity tray,
-// which takes no A3; Transparency from the bypass tray, then tray 1, which feeds none.
+// The choices of the report: A3 from tray 2 on the Basic page, then the large-capacity
+// tray or tray 1, which take no A3; Transparency from the bypass tray, then tray 1,
+// which feeds none.
 // Each time the list taken away shows what the record holds, and a notice names the
 // choice taken away, the one that replaced it and the paper source that caused it.
 TEST_P(RuleChoices, APaperSourceThatRefusesTheChosenPaperOrMediaSaysSo) {
     const struct {
         const char* first;   // the list chosen first and the entry's option name
         WORD firstId;
+        const char* from;    // the paper source that feeds it, chosen before it
         const char* source;  // the paper source chosen after it
         bool needsLct;
-    } cases[] = {{"A3", kId_dmPaperSize, "TRAY4", true}, {"TRANSPARENCY", kId_qdmMediaType, "TRAY1", false}};
+    } cases[] = {{"A3", kId_dmPaperSize, "TRAY2", "TRAY4", true},
+                 {"A3", kId_dmPaperSize, "TRAY2", "TRAY1", false},
+                 {"TRANSPARENCY", kId_qdmMediaType, "SOURCE4", "TRAY1", false}};
     for (const auto& c : cases) {
         const bool lct = GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1) != 0 || GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT2) != 0;
         if (c.needsLct && !lct) continue;
@@ -524,9 +528,7 @@ TEST_P(RuleChoices, APaperSourceThatRefusesTheChosenPaperOrMediaSaysSo) {
                 }
             return false;
         };
-        if (c.firstId == kId_qdmMediaType) {
-            ASSERT_TRUE(choose(source, "SOURCE4")) << "the bypass tray";
-        }
+        ASSERT_TRUE(choose(source, c.from)) << c.from;
         ASSERT_TRUE(choose(target, c.first)) << c.first;
         const DWORD taken = GetControlValue(ctx_, target);
         const size_t before = QvexModalRunsOf(QvexModalKind::MessageBox).size();
@@ -546,7 +548,7 @@ TEST_P(RuleChoices, APaperSourceThatRefusesTheChosenPaperOrMediaSaysSo) {
         // The page as the user then sees it, for a look: the list shows its new choice.
         const std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs/rule-choices";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(QvexSaveWindowPng(GetParent(page), folder + "/" + GetParam().name + "-" + c.first + ".png"));
+        EXPECT_TRUE(QvexSaveWindowPng(GetParent(page), folder + "/" + GetParam().name + "-" + c.first + "-" + c.source + ".png"));
         const std::u16string& said = boxes.back().text;
         for (const std::u16string& named : {u"\"" + Text(taken) + u"\"", u"\"" + Text(now) + u"\"",
                                             u"\"" + Text(GetControlValue(ctx_, source)) + u"\""})

@@ -3,17 +3,21 @@
 // in German, every dialog opened as the engine fills it shows its words whole, puts no
 // control over another outside a group box that encloses it, and keeps within its
 // frame, draws a box that takes no typing on the button face and shows no scroll bar
-// on a list whose entries all fit; and the document property sheet fits a 1024 x 768
-// screen with its buttons.
+// on a list whose entries all fit, leads each access key to one control and names the
+// fields of one kind in a column of a group alike; the document property sheet fits a
+// 1024 x 768 screen with its buttons, and a new printer's shipped presets are named in
+// its language.
 // With all units each dialog is saved as sheet-dialogs/all-units/Lineo<n>/[gm/]<id>.png.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/settings/companion_tables.h"
@@ -25,6 +29,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
+#include "core/store/preset_lists.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
 #include "platform/heap.h"
@@ -300,6 +305,52 @@ std::string BlankCells(HWND list) {
     return blank;
 }
 
+// The key a control's words give it: the letter after a single '&' ("&&" shows an '&'),
+// folded to one case (the Latin letters and those of the first page past them); 0
+// where it has none or takes none (a static that draws a picture, a box of its own).
+char16_t AccessKey(HWND control) {
+    WCHAR buffer[512] = {}, cls[32] = {};
+    GetWindowTextW(control, buffer, 512);
+    GetClassNameW(control, cls, 32);
+    const std::u16string text(buffer), kind(cls);
+    const UINT type = static_cast<UINT>(GetWindowLongPtrW(control, GWL_STYLE));
+    const bool takes = (kind == u"BUTTON" && (type & BS_TYPEMASK) != BS_OWNERDRAW) ||
+                       (kind == u"STATIC" && (type & SS_TYPEMASK) <= SS_RIGHT);
+    for (size_t i = 0; takes && i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        const char16_t key = text[i + 1];
+        if ((key >= u'a' && key <= u'z') || (key >= u'\u00E0' && key <= u'\u00FE' && key != u'\u00F7'))
+            return static_cast<char16_t>(key - 0x20);
+        return key;
+    }
+    return 0;
+}
+
+// The access keys that more than one shown, enabled control of `window` takes, each
+// with the controls that share it; empty when every key leads to one control.
+std::string RepeatedAccessKeys(const std::vector<HWND>& shown) {
+    std::map<char16_t, std::vector<HWND>> takers;
+    for (HWND control : shown) {
+        const char16_t key = AccessKey(control);
+        if (key != 0 && IsWindowEnabled(control)) takers[key].push_back(control);
+    }
+    std::string repeats;
+    for (const auto& [key, controls] : takers) {
+        if (controls.size() < 2) continue;
+        repeats += " " + Narrow(std::u16string(1, key)) + ":";
+        for (HWND control : controls) {
+            WCHAR words[512] = {};
+            GetWindowTextW(control, words, 512);
+            repeats += " " + std::to_string(GetDlgCtrlID(control)) + " \"" + Narrow(words) + "\"";
+        }
+    }
+    return repeats;
+}
+
 bool IsGroupBox(HWND control) {
     WCHAR cls[32] = {};
     GetClassNameW(control, cls, 32);
@@ -311,6 +362,55 @@ bool Overlap(const RECT& a, const RECT& b) {
 bool Encloses(const RECT& outer, const RECT& inner) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
+}
+
+// The fields of `shown` whose labels stand otherwise than those of the fields of
+// their kind in the same column of the same group: one label above its field and
+// another beside its. A label names the field that follows it; fields of a kind are
+// the drop-down lists, the one-line edit fields, and the taller boxes (lists, views,
+// edits of many lines); a group's part across the dialog is a column of its own.
+std::string LabelsPlacedUnlike(HWND window, const std::vector<HWND>& shown) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const LONG middle = (client.left + client.right) / 2;
+    // (group, kind, column) -> the fields named from above, and from beside.
+    std::map<std::tuple<HWND, std::u16string, int>, std::pair<std::vector<int>, std::vector<int>>> placed;
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+        WCHAR cls[32] = {}, next[32] = {};
+        GetClassNameW(shown[i], cls, 32);
+        GetClassNameW(shown[i + 1], next, 32);
+        const UINT style = static_cast<UINT>(GetWindowLongPtrW(shown[i], GWL_STYLE));
+        if (std::u16string(cls) != u"STATIC" || (style & SS_TYPEMASK) != SS_LEFT || (style & SS_SUNKEN) != 0) continue;
+        const std::u16string kind(next);
+        if (kind != u"EDIT" && kind != u"COMBOBOX" && kind != u"LISTBOX" && kind != u"SysListView32") continue;
+        RECT label{}, field{};
+        GetWindowRect(shown[i], &label);
+        GetWindowRect(shown[i + 1], &field);
+        const bool above = label.bottom <= field.top, beside = label.right <= field.left && label.top < field.bottom;
+        if (above == beside) continue;
+        const bool tall = kind != u"COMBOBOX" && field.bottom - field.top > 20;
+        HWND group = nullptr;
+        for (HWND box : shown)
+            if (IsGroupBox(box)) {
+                RECT frame{};
+                GetWindowRect(box, &frame);
+                if (Encloses(frame, field)) group = box;
+            }
+        const int column = label.left < middle ? (field.right > middle ? 2 : 0) : 1;
+        auto& named = placed[{group, tall ? u"tall" : kind, column}];
+        (above ? named.first : named.second).push_back(GetDlgCtrlID(shown[i + 1]));
+    }
+    std::string unlike;
+    for (const auto& [where, named] : placed) {
+        if (named.first.empty() || named.second.empty()) continue;
+        unlike += " above:";
+        for (int id : named.first) unlike += " " + std::to_string(id);
+        unlike += " beside:";
+        for (int id : named.second) unlike += " " + std::to_string(id);
+        unlike += ";";
+    }
+    return unlike;
 }
 
 class SheetLooks : public SheetTest, public ::testing::WithParamInterface<LookCase> {
@@ -377,7 +477,9 @@ protected:
 // Every dialog as the engine fills it for the printer with the case's units: every
 // shown control's words whole (a label's lines, a button's, box's or group's line, each
 // entry of a drop-down in its field), no two shown controls over each other unless a
-// group box encloses the other, none outside its dialog.
+// group box encloses the other, none outside its dialog, and no access key taken by
+// two shown, enabled controls, and no labels of one kind of field in one column of a
+// group placed some above their fields and some beside.
 TEST_P(SheetLooks, EveryDialogShowsItsWordsWholeAndNothingOverlaps) {
     InstallTheCasesUnits();
     if (HasFatalFailure()) return;
@@ -436,6 +538,13 @@ TEST_P(SheetLooks, EveryDialogShowsItsWordsWholeAndNothingOverlaps) {
                                       << GetDlgCtrlID(shown[j]);
             }
         }
+        // The fields of one kind in one column of a group are named alike.
+        const std::string unlike = LabelsPlacedUnlike(window, shown);
+        EXPECT_TRUE(unlike.empty()) << page.dialogId << " \"" << Narrow(caption)
+                                    << "\" names fields of one kind in one column unlike:" << unlike;
+        // Alt and a letter lead to one control only.
+        const std::string repeats = RepeatedAccessKeys(shown);
+        EXPECT_TRUE(repeats.empty()) << page.dialogId << " \"" << Narrow(caption) << "\" repeats access keys:" << repeats;
         // A dialog of its own lies whole on the screen and has one button Enter presses.
         if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0) {
             RECT whole{};
@@ -544,6 +653,28 @@ TEST_P(SheetOnScreen, TheDocumentSheetFitsTheScreenWithItsButtons) {
                                                reinterpret_cast<DEVMODEW*>(output.data()), nullptr,
                                                DM_IN_PROMPT | DM_OUT_BUFFER);
     EXPECT_TRUE(seen) << "no sheet opened: " << answer << ", error " << GetLastError();
+}
+
+// The shipped presets a new printer lists are named in the language it is set up in:
+// the names are stored with the list when the printer is set up (a later change of
+// the display language keeps them), taken from that language's section of each
+// shipped preset.
+TEST_P(SheetOnScreen, TheShippedPresetsAreNamedInThePrintersLanguage) {
+    SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    const std::vector<std::u16string> expected =
+        GetParam().german
+            ? std::vector<std::u16string>{u"Standardeinstellungen", u"Beidseitig", u"2 Seiten pro Blatt, beidseitig"}
+            : std::vector<std::u16string>{u"Default Settings", u"Two-sided", u"2 pages per sheet, two-sided"};
+    std::vector<std::u16string> names;
+    for (int i = 0; i < GetPresetCount(ctx); ++i) {
+        WCHAR key[kUserListKeyLength] = {}, name[kUserListTextLength] = {};
+        ReadUserListText(ctx, FormatPresetKey(key, i, kPresetKeyName), name);
+        names.emplace_back(name);
+    }
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+    ASSERT_EQ(names.size(), expected.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Narrow(names[i]), Narrow(expected[i])) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetOnScreen,

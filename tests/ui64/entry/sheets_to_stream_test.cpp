@@ -78,8 +78,9 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
     bool paper = false, source = false, duplex = false, nup = false, staple = false, finisher = false, mode = false;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
-        paper = ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
+        // A3 feeds from tray 2: the tray first, as a user would.
         source = ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");
+        paper = ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
         duplex = TickCheckBox(basic, kIdc_BASIC_CHECK_DUPLEX);
         nup = ChooseComboText(ShowPageWithControl(sheet, kEditPage), kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
         // The presentation print mode, a radio button of the quality page.
@@ -213,7 +214,9 @@ TEST_P(SheetsToStream, AProgramsOwnPaperSizeIsHeldToTheModelsLimits) {
 // an A3 sheet at that resolution.
 TEST_P(SheetsToStream, ALandscapeA3JobAt1200DpiLeavesAsOne) {
     Prompt([&](HWND sheet) {
-        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
+        HWND basic = ShowPageWithControl(sheet, kBasicPage);
+        ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");  // which feeds A3
+        ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(Output()->dmPaperSize, 8);

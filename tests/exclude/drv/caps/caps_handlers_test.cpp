@@ -385,14 +385,14 @@ TEST_F(CapsAnswers, ColourModesAreAskedWithTheAdjustmentModeOff) {
 
 TEST_F(CapsAnswers, PaperSizesComeWithNamesAndDimensionsInTheSameOrder) {
     const std::vector<DWORD> codes = List(10);
-    // Tray 1 feeds neither A6 nor a custom or user size.
-    ASSERT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3}));
+    // Tray 1 feeds A4, A5 and Letter: no A3, A6, Ledger, custom or user size.
+    ASSERT_EQ(codes, (std::vector<DWORD>{9, 11, 1}));
     std::vector<char> names(codes.size() * 64);
-    EXPECT_EQ(Caps(11, names.data()), 5);
+    EXPECT_EQ(Caps(11, names.data()), 3);
     std::vector<LONG> sizes(codes.size() * 2);
-    EXPECT_EQ(Caps(12, sizes.data()), 5);
-    EXPECT_EQ(sizes[4], 1480);  // A5
-    EXPECT_EQ(sizes[5], 2100);
+    EXPECT_EQ(Caps(12, sizes.data()), 3);
+    EXPECT_EQ(sizes[2], 1480);  // A5
+    EXPECT_EQ(sizes[3], 2100);
 }
 
 TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {

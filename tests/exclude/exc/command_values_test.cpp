@@ -133,7 +133,9 @@ TEST_F(CommandValues, AFilteredListingLeavesTheHandleAsItWas) {
     const std::vector<BYTE> isSet(record->itemSet, record->itemSet + kCommandItemCount + 1);
     const std::vector<DWORD> values(record->itemValues, record->itemValues + kCommandItemCount + 1);
     const BYTE* settings = GetSettingsBuffer(record->ctx);
-    const std::vector<BYTE> before(settings, settings + GetDevmodeTotalSize());
+    // The list leaves the settings as it found them, the watermark work settings too:
+    // a later list, or the fill after a size query, reads the same.
+    const std::vector<BYTE> before(settings, settings + GetSettingsBufferSize());
     const std::string base = Base(handle);
     for (const char* keyword : {"TRAY", "PAPER", "DUPLEX", "COLLATE", "STAPLE", "APLPAGESIZE", "FORCEFEED"}) {
         const Listing listing = ListValues(handle, keyword, 1);
@@ -238,7 +240,9 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     SetFieldValue(ctx, kId_qdmWmKind, 2);
     SaveStamp(ctx, 1);
     const BYTE* settings = GetSettingsBuffer(ctx);
-    const std::vector<BYTE> before(settings, settings + GetDevmodeTotalSize());
+    // The list leaves the settings as it found them, the watermark work settings too:
+    // a later list, or the fill after a size query, reads the same.
+    const std::vector<BYTE> before(settings, settings + GetSettingsBufferSize());
 
     ASSERT_EQ(ExcGetWaterMarkList(handle, 0, 0, nullptr, &needed), 1);
     std::vector<char> list(static_cast<size_t>(needed));
@@ -252,7 +256,7 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     EXPECT_EQ(lines.find("WMENDPAGE"), std::string::npos) << lines;
     EXPECT_NE(lines.find("@PJL SET WMKORDER = PAPER \r\n"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("WMIMAGE"), std::string::npos) << lines;
-    EXPECT_EQ(std::vector<BYTE>(settings, settings + GetDevmodeTotalSize()), before);
+    EXPECT_EQ(std::vector<BYTE>(settings, settings + GetSettingsBufferSize()), before);
 
     ASSERT_EQ(ExcGetWaterMarkList(handle, 1, 0, nullptr, &needed), 1);
     std::vector<char> images(static_cast<size_t>(needed));

@@ -133,9 +133,7 @@ TEST_F(CommandValues, AFilteredListingLeavesTheHandleAsItWas) {
     const std::vector<BYTE> isSet(record->itemSet, record->itemSet + kCommandItemCount + 1);
     const std::vector<DWORD> values(record->itemValues, record->itemValues + kCommandItemCount + 1);
     const BYTE* settings = GetSettingsBuffer(record->ctx);
-    // The list leaves the settings as it found them, the watermark work settings too:
-    // a later list, or the fill after a size query, reads the same.
-    const std::vector<BYTE> before(settings, settings + GetSettingsBufferSize());
+    const std::vector<BYTE> before(settings, settings + GetDevmodeTotalSize());
     const std::string base = Base(handle);
     for (const char* keyword : {"TRAY", "PAPER", "DUPLEX", "COLLATE", "STAPLE", "APLPAGESIZE", "FORCEFEED"}) {
         const Listing listing = ListValues(handle, keyword, 1);

@@ -1179,6 +1179,7 @@ BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
 // one. The printer record is read again, so that what the driver stored meanwhile
 // stands.
 void StoreDriverDefaultRecord(const std::u16string& name) {
+    const QvexPlatformScope platformScope;
     std::vector<BYTE> record;
     std::vector<BYTE> copy;
     if (!QvexDriverDefaultRecord(name, &record) || record.size() < kDevModeMinimumSize ||

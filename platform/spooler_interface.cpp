@@ -117,6 +117,7 @@ BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR
 }
 
 bool QvexDriverDefaultRecord(const std::u16string& printerName, std::vector<BYTE>* record) {
+    const QvexPlatformScope platformScope;
     record->clear();
     HANDLE printer = nullptr;
     std::u16string name(printerName);
@@ -129,10 +130,11 @@ bool QvexDriverDefaultRecord(const std::u16string& printerName, std::vector<BYTE
     // The size first (the driver answers it with ERROR_INSUFFICIENT_BUFFER), then the
     // record itself.
     LONG size = 0;
-    body(name.data(), nullptr, nullptr, &size, kDriverDefaultMode);
+    QvexCallOut(body, name.data(), nullptr, nullptr, &size, kDriverDefaultMode);
     if (size <= 0 || size > 0x10000) return false;
     std::vector<BYTE> bytes(static_cast<size_t>(size), 0);
-    if (!body(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(bytes.data()), &size, kDriverDefaultMode)) return false;
+    if (!QvexCallOut(body, name.data(), nullptr, reinterpret_cast<DEVMODEW*>(bytes.data()), &size, kDriverDefaultMode))
+        return false;
     bytes.resize(static_cast<size_t>(size));
     *record = std::move(bytes);
     return true;

@@ -37,6 +37,7 @@
 #include "platform/devmode.h"
 #include "platform/dialogs.h"
 #include "platform/winddiui.h"
+#include "platform/locale.h"
 #include "platform/responder.h"
 #include "platform/spooler.h"
 #include "platform/user_script.h"
@@ -303,7 +304,10 @@ protected:
         if (HasFatalFailure()) return;
         const UnitSet& set = GetParam();
         // Set up as the spooler sets up a new printer (the printer event INITIALIZE), so
-        // that the printer holds what the build's own install gives it.
+        // that the printer holds what the build's own install gives it. The rows give
+        // lengths in millimetres: the printer is installed on a metric locale, whose
+        // display unit is 0.1 mm.
+        QvexSetUserLocale(0x0809, u"44");
         RegisterOwnLibraries();
         HANDLE printer =
             InstallPrinterFromCopy(ModelOf(set.printer), Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise);

@@ -1222,6 +1222,24 @@ BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
     return TRUE;
 }
 
+// A printer added without a settings record gets its driver's default, as the print
+// system asks the driver for it; a driver that gives none leaves the printer without
+// one. The printer record is read again, so that what the driver stored meanwhile
+// stands.
+void StoreDriverDefaultRecord(const std::u16string& name) {
+    const QvexPlatformScope platformScope;
+    std::vector<BYTE> record;
+    std::vector<BYTE> copy;
+    if (!QvexDriverDefaultRecord(name, &record) || record.size() < kDevModeMinimumSize ||
+        !CopySettingsRecord(reinterpret_cast<const DEVMODEW*>(record.data()), &copy))
+        return;
+    ChangeLock lock;
+    PrinterRecord r;
+    if (!lock.Held() || !LoadPrinter(name, &r) || !r.devMode.empty()) return;
+    r.devMode = std::move(copy);
+    SavePrinter(r);
+}
+
 HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
     const QvexPlatformScope platformScope;
     if (!ArgumentGiven(IsLocalServer(server)) || !LevelServed(level, {2}) || !ArgumentGiven(info != nullptr))
@@ -1241,8 +1259,8 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
         return nullptr;
     }
 
-    ChangeLock lock;
-    if (!lock.Held()) {
+    auto lock = std::make_unique<ChangeLock>();
+    if (!lock->Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -1263,7 +1281,12 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
     auto object = std::make_shared<PrinterObject>();
     object->name = r.name;
     object->access = PRINTER_ALL_ACCESS;
-    return QvexNewHandle(std::move(object));
+    HANDLE added = QvexNewHandle(std::move(object));
+    // The driver is asked with the lock let go: it reads and writes the printer's
+    // stores itself.
+    lock.reset();
+    if (r.devMode.empty()) StoreDriverDefaultRecord(r.name);
+    return added;
 }
 
 BOOL DeletePrinter(HANDLE printer) {

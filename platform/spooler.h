@@ -149,6 +149,12 @@ INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR ou
 // state freed) with that one. FALSE when the printer, its driver, the library or the
 // export cannot be had.
 BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR lParam);
+// The default settings record the driver of printer `printerName` gives a printer
+// that has none: its DrvConvertDevMode asked for the driver default (which sets the
+// printer up on its first call), through the library DocumentPropertiesW keeps.
+// False, with *record empty, when the printer, its driver, the library or the export
+// cannot be had or the driver gives no record.
+bool QvexDriverDefaultRecord(const std::u16string& printerName, std::vector<BYTE>* record);
 // Lets go of the printer-interface library DocumentPropertiesW keeps: its exported
 // DllMain with DLL_PROCESS_DETACH, as the last user of the library does, then
 // FreeLibrary. QvexResetSpooler calls it.

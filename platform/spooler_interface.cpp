@@ -3,11 +3,13 @@
 // its DrvDocumentProperties, AdvancedDocumentPropertiesW to its
 // DrvAdvancedDocumentProperties, PrinterProperties to its PrinterProperties and
 // DeviceCapabilitiesW to its DrvDeviceCapabilities, as the print system does for
-// applications, and QvexRaisePrinterEvent to its DrvPrinterEvent, as the spooler
-// does for a printer's life events.
+// applications, QvexRaisePrinterEvent to its DrvPrinterEvent, as the spooler does
+// for a printer's life events, and QvexDriverDefaultRecord to its DrvConvertDevMode,
+// as the spooler asks for a new printer's default settings record.
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/allocation_scope.h"
 #include "platform/devmode.h"
@@ -22,6 +24,9 @@ using AdvancedDocumentPropertiesProc = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*,
 using PrinterPropertiesProc = BOOL (*)(HWND, HANDLE);
 using DeviceCapabilitiesProc = DWORD (*)(HANDLE, LPWSTR, WORD, PVOID, DEVMODEW*);
 using PrinterEventProc = BOOL (*)(LPWSTR, INT, DWORD, LONG_PTR);
+using ConvertDevModeProc = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+// DrvConvertDevMode's mode that asks for the driver's default record.
+constexpr DWORD kDriverDefaultMode = 4;
 using LibraryStateProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 std::mutex keptLock;
@@ -109,6 +114,30 @@ BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR
     // The driver takes the name as writable; it gets its own copy.
     std::u16string name(printerName);
     return QvexCallOut(body, name.data(), event, flags, lParam);
+}
+
+bool QvexDriverDefaultRecord(const std::u16string& printerName, std::vector<BYTE>* record) {
+    const QvexPlatformScope platformScope;
+    record->clear();
+    HANDLE printer = nullptr;
+    std::u16string name(printerName);
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return false;
+    HMODULE library = InterfaceLibraryOf(printer);
+    ClosePrinter(printer);
+    auto body = library != nullptr ? reinterpret_cast<ConvertDevModeProc>(GetProcAddress(library, "DrvConvertDevMode"))
+                                   : nullptr;
+    if (body == nullptr) return false;
+    // The size first (the driver answers it with ERROR_INSUFFICIENT_BUFFER), then the
+    // record itself.
+    LONG size = 0;
+    QvexCallOut(body, name.data(), nullptr, nullptr, &size, kDriverDefaultMode);
+    if (size <= 0 || size > 0x10000) return false;
+    std::vector<BYTE> bytes(static_cast<size_t>(size), 0);
+    if (!QvexCallOut(body, name.data(), nullptr, reinterpret_cast<DEVMODEW*>(bytes.data()), &size, kDriverDefaultMode))
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    *record = std::move(bytes);
+    return true;
 }
 
 void QvexReleaseDocumentPropertiesLibrary() {

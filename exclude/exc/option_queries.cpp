@@ -2,7 +2,8 @@
 // printer with its installed options, the current value of an option or a tray, and
 // every stored watermark of one kind written as the command lines that would set it.
 // None of them changes what the handle holds; the watermark list loads each
-// watermark into the settings and puts the settings record back at the end.
+// watermark into the settings and puts the settings record and the watermark work
+// settings back at the end.
 
 #include "exclude/exc/option_queries.h"
 
@@ -14,8 +15,10 @@
 #include "core/options/option_convert.h"
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/out_of_memory.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
@@ -99,6 +102,33 @@ int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind, std::vector
     return out->length > start ? AppendByte(out, 0) : 0;
 }
 
+// The bytes of the watermark work settings the list writes. Each stamp loads on top
+// of what was there before, so the list puts them back as it found them: otherwise a
+// setting one stored stamp does not carry would come from the last stamp a previous
+// list loaded, and a list asked for its size and then filled would not fit.
+struct HeldWorkSetting {
+    BYTE* at;
+    std::vector<BYTE> bytes;
+};
+
+std::vector<HeldWorkSetting> HoldWaterMarkWorkSettings(SettingsContext* ctx) {
+    std::vector<HeldWorkSetting> held;
+    const WaterMarkKeywordTable* table = GetWaterMarkKeywordTable();
+    const UINT recordEnd = GetDevmodeTotalSize();
+    for (LONG i = 0; i < table->count; ++i) {
+        if (table->rows[i].format == kFixedLineFormat) continue;
+        const FieldDescriptor* field = FindFieldDescriptor(ctx, static_cast<WORD>(table->rows[i].id));
+        BYTE* at = field != nullptr ? GetFieldAddress(ctx, field) : nullptr;
+        const size_t size = field != nullptr ? static_cast<size_t>(field->packed & 0xFFFFFF) : 0;
+        // The record is put back whole; only what lies outside it is held here.
+        if (at == nullptr || size == 0 || at < ctx->settings + recordEnd ||
+            at + size > ctx->settings + GetSettingsBufferSize())
+            continue;
+        held.push_back({at, std::vector<BYTE>(at, at + size)});
+    }
+    return held;
+}
+
 }  // namespace
 
 namespace {
@@ -170,6 +200,7 @@ int ExcGetWaterMarkListBody(ExcHandleValue value, int kind, int capacity, char* 
     auto* record = static_cast<BYTE*>(GlobalAlloc(GPTR, GetDevmodeTotalSize()));
     if (record == nullptr) return -1;
     std::memcpy(record, GetSettingsBuffer(ctx), GetDevmodeTotalSize());
+    const std::vector<HeldWorkSetting> work = HoldWaterMarkWorkSettings(ctx);
     TextBuffer list{};
     int answer = InitTextBuffer(&list);
     // Each stamp load reads the user INI whole: the list finds its path and reads it
@@ -185,8 +216,8 @@ int ExcGetWaterMarkListBody(ExcHandleValue value, int kind, int capacity, char* 
         if ((kind == 0 && stored == kVal_WmKind_1) || (kind == 1 && stored == kVal_WmKind_2))
             answer = AppendWaterMark(&list, ctx, kind, nodes);
     }
-    // Only the record goes back: the watermark work settings keep the last one loaded.
     std::memcpy(GetSettingsBuffer(ctx), record, GetDevmodeTotalSize());
+    for (const HeldWorkSetting& setting : work) std::memcpy(setting.at, setting.bytes.data(), setting.bytes.size());
     GlobalFree(record);
     if (answer == 0 && list.length > 0 && AppendByte(&list, 0) != 0) answer = -1;
     if (answer == 0) answer = CopyResultText(list.data, list.length, capacity, buffer, needed);

@@ -26,6 +26,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "platform/locale.h"
 #include "platform/spooler.h"
 #include "platform/wingdi.h"
 #include "tests/deliverables/status_scenario_fixture.h"
@@ -36,6 +37,7 @@ namespace {
 using GetCapsFn = int (*)(DWORD, unsigned, void*);
 
 constexpr const char16_t* kPrinter = u"Lineo Status";
+constexpr LCID kEnglishUnitedKingdom = 0x0809;
 
 std::vector<std::string> Split(const std::string& text, char by) { return SplitText(text, by); }
 
@@ -286,6 +288,9 @@ protected:
         StatusSetScenario::SetUp();
         if (HasFatalFailure()) return;
         const UnitSet& set = GetParam();
+        // The limits are held against docs/printers.md in millimetres: the printer is
+        // installed on a metric locale, whose display unit is 0.1 mm.
+        QvexSetUserLocale(kEnglishUnitedKingdom, u"44");
         RegisterOwnLibraries();
         HANDLE printer = InstallPrinterFromCopy(ModelOf(set.printer), Brand::Vorna, kPrinter, PrinterSetup::Initialise);
         ASSERT_NE(printer, nullptr);

@@ -37,9 +37,11 @@
 #include "platform/devmode.h"
 #include "platform/dialogs.h"
 #include "platform/winddiui.h"
+#include "platform/locale.h"
 #include "platform/responder.h"
 #include "platform/spooler.h"
 #include "platform/user_script.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/deliverables/status_scenario_fixture.h"
 #include "tests/support/table_text.h"
@@ -302,7 +304,10 @@ protected:
         if (HasFatalFailure()) return;
         const UnitSet& set = GetParam();
         // Set up as the spooler sets up a new printer (the printer event INITIALIZE), so
-        // that the printer holds what the build's own install gives it.
+        // that the printer holds what the build's own install gives it. The rows give
+        // lengths in millimetres: the printer is installed on a metric locale, whose
+        // display unit is 0.1 mm.
+        QvexSetUserLocale(0x0809, u"44");
         RegisterOwnLibraries();
         HANDLE printer =
             InstallPrinterFromCopy(ModelOf(set.printer), Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise);
@@ -1211,6 +1216,14 @@ TEST_P(RoundTrip, EveryPublicFieldAnApplicationSetsReachesTheJobAsChosenOrAsTheN
     HANDLE printer = nullptr;
     std::u16string name = u"Lineo Status";
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    // The printer the build's own install set up keeps its driver's default record, as
+    // the print system keeps it, so that what reads it answers: a colour printer says so.
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed, 0);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+    EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode, nullptr) << "no default record";
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_COLORDEVICE, nullptr, nullptr), 1);
     // The record an application starts from: the printer's default, as its document
     // properties hand it out.
     const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);

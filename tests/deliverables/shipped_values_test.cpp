@@ -18,6 +18,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/store/bidi_query.h"
+#include "platform/devmode.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
@@ -234,6 +235,41 @@ TEST_P(ShippedValues, TheInstalledPrinterHoldsTheListAndEachValueWorksThroughWha
         EXPECT_NE(GetFileAttributesW(DriverFile(IniText(database, modelName_, key)).c_str()), INVALID_FILE_ATTRIBUTES)
             << Narrow(key);
     ExpectPrintRate();
+}
+
+// A printer added keeps its driver's default settings record, as the print system
+// keeps it: a record of this driver's sizes on the machine's paper (Letter on this
+// United States machine) with that paper's length and width, so that what reads the
+// record answers: the printer says it prints in colour, and with the N-up layout
+// locked applications are offered single pages and the record's own layout.
+TEST_P(ShippedValues, TheInstalledPrinterKeepsItsDriversDefaultRecord) {
+    ASSERT_NE(Install(), nullptr);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed, 0);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+    const DEVMODEW* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    ASSERT_NE(record, nullptr) << "no default record";
+    EXPECT_EQ(record->dmSize, 220);
+    EXPECT_EQ(record->dmDriverExtra, 1016);
+    EXPECT_EQ(record->dmPaperSize, 1) << "Letter";
+    EXPECT_EQ(record->dmPaperLength, 2794);
+    EXPECT_EQ(record->dmPaperWidth, 2159);
+    EXPECT_EQ(DeviceCapabilitiesW(name_.c_str(), nullptr, DC_COLORDEVICE, nullptr, nullptr), 1);
+
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE adminPrinter = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &adminPrinter, &admin));
+    const BYTE nupLocked = 0x08;
+    ASSERT_EQ(SetPrinterDataW(adminPrinter, u"qdmLock000InfoBit", REG_BINARY, &nupLocked, 1), DWORD(ERROR_SUCCESS));
+    ClosePrinter(adminPrinter);
+    // Without a default record the locked layout would answer no page count at all.
+    DWORD counts[8] = {};
+    EXPECT_GE(DeviceCapabilitiesW(name_.c_str(), nullptr, DC_NUP, reinterpret_cast<LPWSTR>(counts), nullptr), 1);
+    EXPECT_EQ(counts[0], 1u) << "single pages";
+    ClosePrinter(printer);
 }
 
 // A printer installed before the driver INI carried its run-time values gets them

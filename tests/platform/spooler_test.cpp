@@ -82,6 +82,9 @@ TEST_F(Spooler, InformationCallsFollowTheTwoCallSizingProtocol) {
     EXPECT_EQ(Text(info->pPrinterName), u"Press room");
     EXPECT_EQ(Text(info->pDriverName), u"VORNA Lineo 520 QVEX");
     ExpectInside(info->pDriverName, 21 * sizeof(WCHAR), block);
+    // The driver's library is not registered here, so the driver gives no default
+    // record and the printer keeps none (the deliverable tests hold an installed
+    // printer to its driver's default).
     EXPECT_EQ(info->pDevMode, nullptr);
 
     GetPrinterDriverW(printer, u"Windows x64", 3, nullptr, 0, &needed);

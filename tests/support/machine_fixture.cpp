@@ -17,6 +17,7 @@
 #include "core/settings/printer_info.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/locale.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
@@ -154,12 +155,14 @@ HANDLE MachineTest::InstallPrinterFromCopy(LineoModel model, Brand brand, const 
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path copies = fs::path(QVEX_BINARY_DIR) / "test-machines" / "installed";
-    // One folder per test program and printer; its name ends in the stamp of what the
+    // One folder per test program, printer and user locale (the install takes its
+    // paper and units from it); its name ends in the stamp of what the
     // installation used, so that a rebuilt program or a changed file makes a new copy.
     const std::string program = fs::read_symlink("/proc/self/exe", error).filename().string();
     const std::string printer = program + "-" + std::to_string(static_cast<int>(model)) + "-" +
                                 std::to_string(static_cast<int>(brand)) + "-" +
                                 std::to_string(static_cast<int>(setup)) + "-" +
+                                std::to_string(static_cast<unsigned>(GetUserDefaultLCID())) + "-" +
                                 std::to_string(Fold(1469598103934665603ull,
                                                     std::string(printerName.begin(), printerName.end()))) + "-";
     const fs::path kept = copies / (printer + InstallInputsStamp());

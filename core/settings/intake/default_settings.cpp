@@ -243,6 +243,25 @@ void RefreshWorkFieldDefaults(SettingsContext* ctx) {
     SetDriverVersionText(ctx);
 }
 
+namespace {
+
+// The stored-settings area lies outside the printer's record: an adopted record
+// brings none of it, and a setting no printer data or INI key holds would stay 0 (the
+// bypass tray's paper read as none, its tray as missing). Each gets its model default
+// first, as a record built afresh gives them; the stored settings load over them.
+void RefreshStoredFieldDefaults(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->catalogue == nullptr) return;
+    for (int row = 0; row < ctx->catalogue->count; ++row) {
+        const FieldDescriptor& field = ctx->catalogue->rows[row];
+        if (GetPackedArea(field.packed) != 2) continue;
+        const auto id = static_cast<WORD>(field.id);
+        if (KeepsCoreValue(ctx, id)) continue;
+        SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
+    }
+}
+
+}  // namespace
+
 void FinishDefaultSettings(SettingsContext* ctx) {
     ApplyFieldDefaultTable(ctx->settings, ctx, 1);
     RefreshDerivedSettings(ctx->settings, ctx, 1);
@@ -317,7 +336,10 @@ BYTE* CreateSettingsBufferVariant(SettingsContext* ctx, int mode, BOOL refreshWo
     WriteAreaOffsets(buffer);
     if (AdoptPrinterDefaultDevmode(ctx) == 1 && mode != 3) {
         WriteAreaOffsets(buffer);
-        if (refreshWorkDefaults) RefreshWorkFieldDefaults(ctx);
+        if (refreshWorkDefaults) {
+            RefreshStoredFieldDefaults(ctx);
+            RefreshWorkFieldDefaults(ctx);
+        }
         if (mode == 1) RefreshDerivedSettings(buffer, ctx, 1);
     } else {
         BuildDefaultSettings(ctx);

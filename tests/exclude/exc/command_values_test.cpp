@@ -225,6 +225,8 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     ExcHandleValue handle = Open();
     ASSERT_NE(handle, nullptr);
     SettingsContext* ctx = FindExcHandle(handle)->ctx;
+    // The stamps setup stored are deleted first: the list holds only those saved here.
+    SetStampCount(ctx, 0);
     int needed = -1;
     EXPECT_EQ(ExcGetWaterMarkList(handle, 0, 0, nullptr, &needed), 0);
     EXPECT_EQ(needed, 0);
@@ -236,7 +238,9 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     SetFieldValue(ctx, kId_qdmWmKind, 2);
     SaveStamp(ctx, 1);
     const BYTE* settings = GetSettingsBuffer(ctx);
-    const std::vector<BYTE> before(settings, settings + GetDevmodeTotalSize());
+    // The list leaves the settings as it found them, the watermark work settings too:
+    // a later list, or the fill after a size query, reads the same.
+    const std::vector<BYTE> before(settings, settings + GetSettingsBufferSize());
 
     ASSERT_EQ(ExcGetWaterMarkList(handle, 0, 0, nullptr, &needed), 1);
     std::vector<char> list(static_cast<size_t>(needed));
@@ -250,7 +254,7 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     EXPECT_EQ(lines.find("WMENDPAGE"), std::string::npos) << lines;
     EXPECT_NE(lines.find("@PJL SET WMKORDER = PAPER \r\n"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("WMIMAGE"), std::string::npos) << lines;
-    EXPECT_EQ(std::vector<BYTE>(settings, settings + GetDevmodeTotalSize()), before);
+    EXPECT_EQ(std::vector<BYTE>(settings, settings + GetSettingsBufferSize()), before);
 
     ASSERT_EQ(ExcGetWaterMarkList(handle, 1, 0, nullptr, &needed), 1);
     std::vector<char> images(static_cast<size_t>(needed));

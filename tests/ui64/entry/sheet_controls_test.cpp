@@ -2630,11 +2630,12 @@ TEST_P(SheetControls, ANewPrintersUserPaperSizesAreTheShippedSizes) {
     ASSERT_NE(dialog, nullptr);
     HWND entries = GetDlgItem(dialog, kIdc_FREESIZE_CHOICE_ENTRY);
     ASSERT_EQ(SendMessageW(entries, CB_GETCOUNT, 0, 0), 10);
+    // The shipped sizes are A4, shown in the unit the installed printer displays.
+    const std::u16string size = GetFieldValue(ctx_, kId_qdmDspUnit) == 1 ? u"(8.27 x 11.70inch)" : u"(210.0 x 297.0mm)";
     for (int i = 0; i < 10; ++i) {
         WCHAR text[128] = {};
         SendMessageW(entries, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        EXPECT_EQ(std::u16string(text), u"User Size " + std::u16string(i == 9 ? u"10" : std::u16string(1, u'1' + i)) +
-                                            u"(210.0 x 297.0mm)");
+        EXPECT_EQ(std::u16string(text), u"User Size " + std::u16string(i == 9 ? u"10" : std::u16string(1, u'1' + i)) + size);
     }
     WCHAR name[64] = {};
     GetDlgItemTextW(dialog, kIdc_FREESIZE_EDIT_NAME, name, 64);

@@ -24,6 +24,7 @@
 #include "exclude/drv/support/offer_tests.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/spooler.h"
 #include "tests/exclude/drv/api_fixture.h"
 #include "tests/support/allocation_points.h"
 
@@ -180,6 +181,8 @@ TEST_F(ApiFrame, EnableFailsWhenThePrinterInterfaceLibraryCannotAnswer) {
     // Without the printer-interface library DocumentPropertiesW answers -1: no record
     // size to allocate, so Enable stops there.
     ASSERT_TRUE(DeleteFileW((std::u16string(kDriverFilesFolder) + u"\\" + kInterfaceLibraryFile).c_str()));
+    // The copy the install's default record loaded is let go, as a new process has none.
+    QvexReleaseDocumentPropertiesLibrary();
     const size_t live = QvexLiveAllocations();
     EXPECT_EQ(Enable(name), 0u);
     EXPECT_EQ(QvexLiveAllocations(), live);

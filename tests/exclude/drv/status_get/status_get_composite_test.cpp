@@ -302,11 +302,14 @@ TEST_F(StatusGetComposite, TrayMarginsComeFromTheSizeLimitRowsOfEachKind) {
     const DWORD tray = 3;  // tray 2, listed by the model, with a row of each kind
     std::memcpy(record.data() + 4, &tray, 4);
     ASSERT_EQ(Get(63, record.data()), 56);
-    // Kind 1 (metric columns, 1200-dpi counts in tenths of a millimetre), then kind 2.
-    EXPECT_EQ(Word(record, 28), 1397u);
-    EXPECT_EQ(Word(record, 32), 3302u);
-    for (size_t offset : {40, 48}) EXPECT_EQ(Word(record, offset), 3302u) << offset;
-    for (size_t offset : {44, 52}) EXPECT_EQ(Word(record, offset), 1397u) << offset;
+    // Kind 1, then kind 2, in the printer's display unit: 139.7 and 330.2 mm, or
+    // 5.50 and 13.00 inches where it shows inches.
+    const bool metric = GetFieldValue(ctx_, kId_qdmDspUnit) == 0;
+    const DWORD shortSide = metric ? 1397u : 550u, longSide = metric ? 3302u : 1300u;
+    EXPECT_EQ(Word(record, 28), shortSide);
+    EXPECT_EQ(Word(record, 32), longSide);
+    for (size_t offset : {40, 48}) EXPECT_EQ(Word(record, offset), longSide) << offset;
+    for (size_t offset : {44, 52}) EXPECT_EQ(Word(record, offset), shortSide) << offset;
 }
 
 }  // namespace

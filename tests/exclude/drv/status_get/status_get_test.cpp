@@ -46,7 +46,9 @@ TEST_F(StatusGet, FieldRowsCopyValuesLengthsAndPerObjectValues) {
     Set(kId_qdmAjstPosVer, static_cast<ULONGLONG>(static_cast<DWORD>(-1200)));
     std::vector<BYTE> bind(56, 0);
     ASSERT_EQ(Get(80, bind.data()), 56);
-    EXPECT_EQ(static_cast<LONG>(Word(bind, 28)), -254);
+    // One inch back: -25.4 mm, or -1.00 inch where the printer shows inches.
+    const bool metric = GetFieldValue(ctx_, kId_qdmDspUnit) == 0;
+    EXPECT_EQ(static_cast<LONG>(Word(bind, 28)), metric ? -254 : -100);
 }
 
 TEST_F(StatusGet, MarginsReadAsZeroWhileTheMarginSwitchIsOff) {

@@ -42,7 +42,9 @@ TEST_F(ApiServices, MarginFunctionsAreClearedOnlyWhenSwitchedOff) {
 }
 
 TEST_F(ApiServices, ARecordsUserSizeReachesThePublicRecord) {
+    // 210 x 297 mm set with a millimetre display.
     const DWORD record[4] = {1, 256, 2100, 2970};
+    SetFieldValue(ctx_, kId_qdmDspUnit, 0);
     SetFieldValue(ctx_, kId_dmFields, DM_PAPERSIZE);
     ApplyRecordPaperSize(ctx_, record);
     EXPECT_EQ(GetFieldValue(ctx_, kId_dmPaperSize), 256u);

@@ -233,17 +233,8 @@ std::vector<UnitSet> PageUnitSets() {
     }
     std::vector<UnitSet> sets;
     for (const char* printer : {"410", "520", "630"}) {
-        const std::string text = ReadSourceFile(std::string("models/QVL") + printer + ".QPD");
-        const std::string list = "*QPD_IDC_OPTION_CHOICE_OPTION: IDList{";
-        const size_t at = text.find(list);
-        EXPECT_NE(at, std::string::npos) << printer << " has no installed-options list";
-        std::vector<std::string> keys;
-        if (at != std::string::npos) {
-            std::stringstream entries(text.substr(at + list.size(), text.find('}', at) - at - list.size()));
-            const std::string prefix = "IDC_OPTION_CHOICE_OPTION_";
-            for (std::string entry; entries >> entry;)
-                if (entry.rfind(prefix, 0) == 0) keys.push_back(entry.substr(prefix.size()));
-        }
+        const std::vector<std::string> keys = InstalledOptionsPageKeys(printer);
+        EXPECT_FALSE(keys.empty()) << printer << " has no installed-options list";
         auto unit = [&](const std::string& key) {
             const auto found = rules.find(key);
             EXPECT_NE(found, rules.end()) << "the page's entry " << key << " has no rule";

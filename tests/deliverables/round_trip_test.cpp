@@ -1279,19 +1279,14 @@ TEST(RoundTripUnits, EveryUnitThePageOffersIsInASet) {
     }
     ASSERT_FALSE(settingOfKey.empty());
     for (const std::string& printer : std::vector<std::string>{"410", "520", "630"}) {
-        std::ifstream model(std::string(QVEX_SOURCE_DIR) + "/models/QVL" + printer + ".QPD");
-        std::string list;
-        for (std::string line; std::getline(model, line);)
-            if (line.rfind("*QPD_IDC_OPTION_CHOICE_OPTION: IDList{", 0) == 0) list = line;
-        ASSERT_FALSE(list.empty()) << printer;
+        const std::vector<std::string> keys = InstalledOptionsPageKeys(printer);
+        ASSERT_FALSE(keys.empty()) << printer;
         std::set<std::string> ticked;
         for (const UnitSet& set : RoundTripTable().unitSets)
             if (set.printer == printer) ticked.insert(set.units.begin(), set.units.end());
-        for (const std::string& word : Split(list, ' ')) {
-            const std::string prefix = "IDC_OPTION_CHOICE_OPTION_";
-            if (word.rfind(prefix, 0) != 0) continue;
-            const std::string setting = settingOfKey[word.substr(prefix.size())];
-            EXPECT_FALSE(setting.empty()) << printer << ": " << word << " has no rule";
+        for (const std::string& key : keys) {
+            const std::string setting = settingOfKey[key];
+            EXPECT_FALSE(setting.empty()) << printer << ": " << key << " has no rule";
             EXPECT_NE(ticked.count(setting), 0u) << printer << ": no unit set of round_trip.tsv ticks " << setting;
         }
     }

@@ -54,6 +54,18 @@ std::string ReadSourceFile(const std::string& relativePath) {
     return text.str();
 }
 
+std::vector<std::string> InstalledOptionsPageKeys(const std::string& printer) {
+    const std::string text = ReadSourceFile("models/QVL" + printer + ".QPD");
+    const std::string list = "*QPD_IDC_OPTION_CHOICE_OPTION: IDList{", prefix = "IDC_OPTION_CHOICE_OPTION_";
+    std::vector<std::string> keys;
+    const size_t at = text.find(list);
+    if (at == std::string::npos) return keys;
+    std::istringstream entries(text.substr(at + list.size(), text.find('}', at) - at - list.size()));
+    for (std::string entry; entries >> entry;)
+        if (entry.rfind(prefix, 0) == 0) keys.push_back(entry.substr(prefix.size()));
+    return keys;
+}
+
 void RegisterOwnLibraries() {
     RegisterOwnLibraries(QVEX_BINARY_DIR);
 }

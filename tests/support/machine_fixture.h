@@ -16,6 +16,10 @@ std::string HostPath(const std::u16string& windowsPath);
 // The bytes of a file under the source tree, e.g. "tests/fixtures/value_check.qpd";
 // empty when it cannot be read.
 std::string ReadSourceFile(const std::string& relativePath);
+// The keys of the entries the installed-options page of a shipped printer lists
+// ("410", "520" or "630"), in the page's order, from its model description's
+// list; empty when the description has none.
+std::vector<std::string> InstalledOptionsPageKeys(const std::string& printer);
 // Writes `bytes` over the start of the file at `path` in place and puts its last
 // write time back, as a careless tool might: only the file's change time tells of
 // the write.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,9 @@ struct TrayRowCase {
 };
 
 // The option ids of the units the printer's installed-options page lists.
-std::vector<WORD> PageUnits(const std::string& file) {
-    const std::string text = ReadSourceFile("models/" + file);
-    const std::string list = "*QPD_IDC_OPTION_CHOICE_OPTION: IDList{", prefix = "IDC_OPTION_CHOICE_OPTION_";
+std::vector<WORD> PageUnits(const std::string& printer) {
     std::vector<WORD> units;
-    const size_t at = text.find(list);
-    if (at == std::string::npos) return units;
-    std::istringstream entries(text.substr(at + list.size(), text.find('}', at) - at - list.size()));
-    for (std::string entry; entries >> entry;)
-        if (entry.rfind(prefix, 0) == 0) units.push_back(static_cast<WORD>(std::stoi(entry.substr(prefix.size()))));
+    for (const std::string& key : InstalledOptionsPageKeys(printer)) units.push_back(static_cast<WORD>(std::stoi(key)));
     return units;
 }
 
@@ -59,12 +52,12 @@ std::vector<TrayRowCase> Cases() {
     const struct {
         LineoModel model;
         const char* name;
-        const char* file;
-    } printers[] = {{LineoModel::Lineo410, "Lineo410", "QVL410.QPD"},
-                    {LineoModel::Lineo520, "Lineo520", "QVL520.QPD"},
-                    {LineoModel::Lineo630, "Lineo630", "QVL630.QPD"}};
+        const char* number;
+    } printers[] = {{LineoModel::Lineo410, "Lineo410", "410"},
+                    {LineoModel::Lineo520, "Lineo520", "520"},
+                    {LineoModel::Lineo630, "Lineo630", "630"}};
     for (const auto& p : printers) {
-        const std::vector<WORD> units = PageUnits(p.file);
+        const std::vector<WORD> units = PageUnits(p.number);
         cases.push_back({p.model, std::string(p.name) + "_none", {}});
         for (WORD unit : units) cases.push_back({p.model, std::string(p.name) + "_" + std::to_string(unit), {unit}});
         cases.push_back({p.model, std::string(p.name) + "_all", units});
@@ -84,7 +77,7 @@ protected:
         if (HasFatalFailure()) return;
         // The page's units as a user leaves them: every unit off, then the case's
         // ticked in the page's order.
-        for (WORD unit : PageUnits(std::string("QVL") + GetParam().name.substr(5, 3) + ".QPD")) {
+        for (WORD unit : PageUnits(GetParam().name.substr(5, 3))) {
             const OptionListRule* rule = FindOptionListRule(unit, 0);
             if (rule != nullptr && IsOptionUnitInstalled(ctx_, rule)) ToggleOptionUnit(ctx_, unit);
         }
